@@ -1,0 +1,50 @@
+// One running instance of the program per user: a lock file in a folder that only the user can
+// reach, and beside it a local socket on which the running instance hears a later start ask it to
+// bring its window to the front.
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace r462xe {
+
+// The folder for the lock: XDG_RUNTIME_DIR, else a folder of the user's own in the folder for
+// temporary files, else one in the user's cache folder; the first that belongs to the user alone.
+// None when no such folder can be had; `problems` then says what was wrong with each.
+std::optional<QString> instance_lock_folder(QString& problems);
+
+class QtInstanceLock {
+  public:
+    enum class Check { first, another_runs, no_safe_folder };
+
+    // `name`: how the instances recognise each other; `bring_to_front`: what the running instance
+    // does when a later start asks.
+    QtInstanceLock(QString name, std::function<void()> bring_to_front);
+    ~QtInstanceLock();
+    QtInstanceLock(const QtInstanceLock&) = delete;
+    QtInstanceLock& operator=(const QtInstanceLock&) = delete;
+
+    // Takes the lock and listens for later starts; when another instance holds it, asks that one
+    // to bring its window to the front instead. Once taken, the lock stays with this instance.
+    Check check();
+    // What was wrong with each folder, after no_safe_folder.
+    const QString& problems() const { return problems_; }
+    // Gives up the lock and the socket, before the program ends at once.
+    void release();
+
+  private:
+    void listen(const QString& socket_path);
+    void hear(class QLocalSocket* caller);
+
+    QString name_;
+    std::function<void()> bring_to_front_;
+    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<QLocalServer> server_;
+    QString problems_;
+};
+
+}  // namespace r462xe
