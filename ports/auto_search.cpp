@@ -13,6 +13,9 @@ void Form1::Command1_Click() {
     Command1.set_enabled(false);
     COM1.set_enabled(false);
     Command2.set_enabled(false);
+    // A meter identified before may have gone: only what this search finds may name the meter
+    // that "Upload Firmware" is offered for, and the update history's record.
+    clear_identity();
     select_comport();
     check_comport();
 

@@ -12,4 +12,17 @@ Meter& World::add_meter(int com, MeterIdentity identity, MeterFaults faults) {
     return *meter;
 }
 
+void World::switch_off_meter(int com) {
+    Meter& model = meter(com);
+    // A power cycle drops what the meter was about to send; then its line leads nowhere.
+    model.power_cycle();
+    line(com).set_device([](std::uint8_t, int) {});
+}
+
+void World::switch_on_meter(int com) {
+    Meter* model = &meter(com);
+    model->power_cycle();
+    line(com).set_device([model](std::uint8_t byte, int baud) { model->receive(byte, baud); });
+}
+
 }  // namespace r462xe::sim

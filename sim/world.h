@@ -46,6 +46,10 @@ class World {
     // A meter on the other end of port `com`.
     Meter& add_meter(int com, MeterIdentity identity = {}, MeterFaults faults = {});
     Meter& meter(int com) { return *meters_.at(com); }
+    // The meter on port `com` switched off: the cable stays, nothing hears or answers on it.
+    void switch_off_meter(int com);
+    // And on again, as after a power cycle.
+    void switch_on_meter(int com);
     VirtualLine& line(int com) { return *port.line(com); }
 
   private:

@@ -25,6 +25,14 @@ void Form1::note_attempt_start() {
     HistoryRecord& record = attempt_.record;
     record.port = MSComm1.CommPort();
     record.device = MSComm1.device_of(record.port);
+    // The record names a meter only when the last look at this port found it there: an identity
+    // left from another port, or from a meter that has gone since, is not this attempt's meter.
+    if (record.port < kFirstPortNumber || record.port > kLastPortNumber) return;
+    const PortFinding& finding = port_findings[static_cast<std::size_t>(record.port)];
+    const bool identified_here =
+        (finding.kind == PortFindingKind::Meter && finding.answer == idn_serial) ||
+        (update_mode && finding.kind == PortFindingKind::UpdateMode);
+    if (!identified_here) return;
     record.model = idn_model;
     record.serial = idn_serial;
     // A meter in its update mode runs no firmware: the version the window still shows from
