@@ -1,13 +1,16 @@
 #include "qt/serial_port.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QSocketNotifier>
 #include <string_view>
 #include <utility>
 
+#include "qt/serial_lock_file.h"
 #include "serial/receive_buffer.h"
 #include "system/device_access.h"
+#include "system/serial_lock.h"
 
 namespace r462xe {
 
@@ -80,6 +83,20 @@ PortTrouble open_trouble(const std::string& path, const QSerialPort& device) {
     return trouble;
 }
 
+// QSerialPort reads only its own lock format and takes any other lock file, even a running
+// program's, once it is 30 s old. The lock is looked at first: a running process's is never
+// taken, one whose process has ended is removed, anything else is left for the user to remove.
+void refuse_held_lock(const std::string& name, const std::string& path) {
+    // An unplugged device is missing, whatever its lock says: the open tells so.
+    if (!QFileInfo::exists(QString::fromStdString(path))) return;
+    const std::string lock_file = serial_lock_file(path);
+    if (lock_file.empty()) return;
+    const std::string refusal = serial_lock_refusal(clear_dead_serial_lock(lock_file));
+    if (refusal.empty()) return;
+    throw PortError(name + " (" + path + "): " + refusal,
+                    PortTrouble{.fault = PortFault::Held, .device = path, .system_text = refusal});
+}
+
 }  // namespace
 
 std::vector<std::string> system_serial_devices() {
@@ -113,10 +130,11 @@ void QtSerialPort::open_device(int port, const LineSettings& settings) {
     auto device = std::make_unique<QSerialPort>();
     device->setPortName(QString::fromStdString(*path));
     configure(*device, settings);
+    const std::string name = "COM" + std::to_string(port);
+    refuse_held_lock(name, *path);
     // Whatever the meter has already sent stays waiting: the component drops nothing on open.
     if (!device->open(QIODevice::ReadWrite))
-        throw PortError("COM" + std::to_string(port) + " (" + *path +
-                            "): " + device->errorString().toStdString(),
+        throw PortError(name + " (" + *path + "): " + device->errorString().toStdString(),
                         open_trouble(*path, *device));
     QObject::connect(device.get(), &QSerialPort::errorOccurred, &context_,
                      [this, source = device.get()](QSerialPort::SerialPortError error) {
