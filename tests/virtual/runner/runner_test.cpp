@@ -6,9 +6,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #endif
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <streambuf>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +21,7 @@
 
 #include "image/image_reader.h"
 #include "recording/recording.h"
+#include "rig/csv_fields.h"
 #include "rig/messages.h"
 #include "runner/runner.h"
 #include "runner/runner_rig.h"
@@ -221,6 +225,55 @@ TEST(RunnerTranscript, TheSuccessBoxHasItsDetailsOnTheLineBefore) {
                                 return line.find(" msgbox ") != std::string::npos;
                             }),
               1);
+}
+
+// The transcript's reader, as a pipe has it: it takes every line until `last` has come, then
+// goes away, and every write after it fails with the error of a pipe without a reader.
+class ReaderThatGoesAway : public std::streambuf {
+  public:
+    explicit ReaderThatGoesAway(std::string last) : last_(std::move(last)) {}
+    const std::string& taken() const { return taken_; }
+
+  protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        if (gone_) {
+            errno = EPIPE;
+            return 0;
+        }
+        taken_.append(bytes, static_cast<std::size_t>(count));
+        gone_ = taken_.find(last_) != std::string::npos;
+        return count;
+    }
+    int_type overflow(int_type byte) override {
+        if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
+        const char one = traits_type::to_char_type(byte);
+        return xsputn(&one, 1) == 1 ? byte : traits_type::eof();
+    }
+
+  private:
+    std::string last_;
+    std::string taken_;
+    bool gone_ = false;
+};
+
+// A reader of the transcript that goes away at block 20 (a script that stopped reading) costs
+// the transcript only: the update goes on and succeeds, its record is written, the status says
+// so, and one line says that the reader went away.
+TEST(RunnerTranscript, AReaderThatGoesAwayLeavesTheUpdateGoingOn) {
+    RunnerRig rig;
+    const sim::Meter& meter = rig.world.add_meter(kMeterPort);
+    ReaderThatGoesAway reader(" ProgressBar1.value 20\n");
+    static_cast<std::ostream&>(rig.transcript).rdbuf(&reader);
+
+    EXPECT_EQ(rig.run({"--upload", "--presses", "1"}), 0);
+    EXPECT_TRUE(meter.flash_equals(rig.image));
+    std::vector<std::string> said;
+    for (const auto& line : rig.world.error_log.lines) said.push_back(line.line);
+    EXPECT_EQ(said, std::vector<std::string>{"standard output: the transcript's reader went away; "
+                                             "the run goes on without a transcript"});
+    EXPECT_TRUE(reader.taken().ends_with(" ProgressBar1.value 20\n")) << reader.taken();
+    ASSERT_EQ(rig.world.history.records.size(), 1u);
+    EXPECT_EQ(testing::csv_fields(rig.world.history.records[0])[testing::kOutcome], "updated");
 }
 
 // The time in seconds with three decimals, rounded, then the change.
