@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <ostream>
 #include <system_error>
+#include <vector>
 
 #include "app/form1.h"
 #include "image/image_layout.h"
 #include "image/image_reader.h"
+#include "runner/record_target.h"
 #include "runner/session_record.h"
 #include "text/c_quote.h"
 
@@ -113,6 +115,13 @@ int Runner::run() {
 }
 
 bool Runner::open_record() {
+    // Refused before the file is opened, which would empty it.
+    form_.find_image_place();
+    std::vector<KeptFile> kept;
+    for (const auto& place : form_.image_places) kept.push_back({place, "the firmware image"});
+    kept.push_back({form_.history.file(), "the update history"});
+    record_refusal_ = record_target_refusal(*options_.record, kept);
+    if (!record_refusal_.empty()) return false;
     const auto image = form_.window.program_folder() / kImageFileName;
     // Only an image that can be one is read: a pipe would never end, a huge file would take long.
     std::error_code error;

@@ -384,6 +384,86 @@ TEST(RunnerRecord, AFileThatCannotBeWrittenEndsTheProgramBeforeTheLoad) {
     }
 }
 
+// A recording never goes over a file the update needs, however it is named, nor into a FIFO,
+// whose opening would wait for a reader: refused before the load, and the file is as it was.
+TEST(RunnerRecord, TheImageTheHistoryAndAFifoAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<std::filesystem::path(const std::filesystem::path& folder)> record;
+        std::string refusal;  // after "it is ", with the kept file's path or "a FIFO"
+    };
+    const auto image = [](const std::filesystem::path& folder) { return folder / kImageFileName; };
+    const auto history = [](const std::filesystem::path& folder) {
+        return folder / "state" / "history.csv";
+    };
+    const std::vector<Case> cases = {
+        {"image", image, "the firmware image"},
+        {"image, spelled through its folder",
+         [](const std::filesystem::path& folder) {
+             return folder / "state" / ".." / kImageFileName;
+         },
+         "the firmware image"},
+        {"image, by a hard link",
+         [image](const std::filesystem::path& folder) {
+             std::filesystem::create_hard_link(image(folder), folder / "copy.rec");
+             return folder / "copy.rec";
+         },
+         "the firmware image"},
+        {"history", history, "the update history"},
+        {"history, not made yet, spelled through its folder",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::remove(folder / "state" / "history.csv");
+             return folder / "." / "state" / "history.csv";
+         },
+         "the update history"},
+#ifndef _WIN32
+        {"history, through a link",
+         [history](const std::filesystem::path& folder) {
+             std::filesystem::create_symlink(history(folder), folder / "link.rec");
+             return folder / "link.rec";
+         },
+         "the update history"},
+        {"FIFO without a reader",
+         [](const std::filesystem::path& folder) {
+             ::mkfifo((folder / "fifo.rec").c_str(), 0600);
+             return folder / "fifo.rec";
+         },
+         "a FIFO, whose opening would wait for a reader; record into a file"},
+#endif
+    };
+    const std::string history_text = "Time,Outcome\r\n2026-12-10T08:00:00+01:00,updated\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunnerRig rig;
+        rig.world.add_meter(kMeterPort);
+        const std::filesystem::path folder = rig.folder;
+        std::filesystem::create_directories(folder / "state");
+        rig.world.history.path = history(folder);
+        std::ofstream(history(folder), std::ios::binary) << history_text;
+        const std::filesystem::path record = c.record(folder);
+
+        EXPECT_EQ(rig.run({"--upload", "--record", record.string()}), 2);
+        const std::string kept =
+            c.refusal.starts_with("the firmware image")   ? " " + image(folder).string()
+            : c.refusal.starts_with("the update history") ? " " + history(folder).string()
+                                                          : "";
+        EXPECT_TRUE(logged(
+            rig, "--record: cannot write " + record.string() + " (it is " + c.refusal + kept + ")"))
+            << (rig.world.error_log.lines.empty() ? "" : rig.world.error_log.lines[0].line);
+        EXPECT_EQ(rig.transcript.str(), "");
+        EXPECT_TRUE(rig.changes.empty());
+        std::ifstream image_file(image(folder), std::ios::binary);
+        std::ostringstream image_bytes;
+        image_bytes << image_file.rdbuf();
+        EXPECT_TRUE(image_bytes.str() == rig.image) << "the image was overwritten";
+        std::ifstream history_file(history(folder), std::ios::binary);
+        std::ostringstream history_bytes;
+        history_bytes << history_file.rdbuf();
+        EXPECT_EQ(history_bytes.str(),
+                  std::filesystem::exists(history(folder)) ? history_text : "");
+    }
+}
+
 #ifndef _WIN32
 // The file stops taking lines during the session, as a disk that fills up does (here a limit on
 // the size of the files the process writes). The update goes on and succeeds; the loss is said at
