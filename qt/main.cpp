@@ -4,8 +4,12 @@
 
 #include "qt/display_problem.h"
 #include "qt/program.h"
+#include "system/write_signals.h"
 
 int main(int argc, char* argv[]) {
+    // A file-size limit met by the update history fails that write; it must not end the update
+    // half-way.
+    r462xe::let_writes_fail_without_signals();
     // A window nobody can see would hold the instance lock and the ports and wait for answers
     // that never come, so without a display the program ends before it takes either.
     const std::string problem = r462xe::display_problem(r462xe::check_display());

@@ -14,9 +14,13 @@
 #include "qt/program.h"
 #include "qt/runner_front_end.h"
 #include "runner/runner.h"
+#include "system/write_signals.h"
 
 int main(int argc, char* argv[]) {
     using namespace r462xe;
+    // A transcript's reader that goes away, or a file-size limit met by the history or the
+    // recording, fails a write; it must not end the update half-way.
+    let_writes_fail_without_signals();
     // The transcript's times count from here.
     QElapsedTimer started;
     started.start();

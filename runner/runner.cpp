@@ -1,14 +1,18 @@
 #include "runner/runner.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
+#include <vector>
 
 #include "app/form1.h"
 #include "image/image_layout.h"
 #include "image/image_reader.h"
+#include "runner/record_target.h"
 #include "runner/session_record.h"
 #include "text/c_quote.h"
 
@@ -29,6 +33,13 @@ const char* outcome_word(UpdateOutcome outcome) {
             break;
     }
     return "none";
+}
+
+// Why the transcript takes no more, from the error of the write that failed.
+std::string transcript_loss(int error) {
+    if (error == EPIPE) return "the transcript's reader went away";
+    if (error == 0) return "writing the transcript failed";
+    return "writing the transcript failed (" + std::string(std::strerror(error)) + ")";
 }
 
 }  // namespace
@@ -104,6 +115,13 @@ int Runner::run() {
 }
 
 bool Runner::open_record() {
+    // Refused before the file is opened, which would empty it.
+    form_.find_image_place();
+    std::vector<KeptFile> kept;
+    for (const auto& place : form_.image_places) kept.push_back({place, "the firmware image"});
+    kept.push_back({form_.history.file(), "the update history"});
+    record_refusal_ = record_target_refusal(*options_.record, kept);
+    if (!record_refusal_.empty()) return false;
     const auto image = form_.window.program_folder() / kImageFileName;
     // Only an image that can be one is read: a pipe would never end, a huge file would take long.
     std::error_code error;
@@ -128,9 +146,17 @@ bool Runner::open_record() {
 }
 
 // Flushed line by line: a reader follows the run as it happens, and nothing is lost when the
-// program ends at once.
+// program ends at once. A transcript that takes no more (its reader gone, a full disk) is said
+// once; the run goes on, since stopping an update would leave the meter in its update mode.
 void Runner::line(const std::string& change) {
+    if (transcript_lost_) return;
+    errno = 0;
     transcript_ << transcript_line(front_end_.since_start(), change) << std::flush;
+    if (transcript_) return;
+    const int error = errno;
+    transcript_lost_ = true;
+    form_.error_log.write_line("standard output: " + transcript_loss(error) +
+                               "; the run goes on without a transcript");
 }
 
 bool Runner::succeeded() const {

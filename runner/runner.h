@@ -70,8 +70,9 @@ class Runner {
     FrontEnd& front_end_;
     std::ostream& transcript_;
     std::unique_ptr<SessionRecord> record_;
-    std::string record_refusal_;  // why the recording could not be opened
-    double record_lost_at_ = 0;   // when writing the recording failed, on the transcript's clock
+    std::string record_refusal_;    // why the recording could not be opened
+    double record_lost_at_ = 0;     // when writing the recording failed, on the transcript's clock
+    bool transcript_lost_ = false;  // a write of the transcript failed; it is said once
     int presses_ = 0;
 };
 

@@ -348,13 +348,23 @@ void Win32WindowSystem::unload_window() {
     if (window_) SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
-void Win32WindowSystem::end_program(int status) {
-    // Ends at once, even from deep inside nested waits and message boxes: no handler below this
-    // call resumes and no destructor runs. So flush and release what others can see first.
+// Ends at once, even from deep inside nested waits and message boxes: no handler below this call
+// resumes and no destructor runs. So flush and release what others can see first.
+int Win32WindowSystem::let_go(int status) {
+    const int verdict = exit_status_ ? exit_status_() : status;
     std::fflush(stdout);
     std::fflush(stderr);
     if (instance_) instance_->release();
-    ExitProcess(static_cast<UINT>(exit_status_ ? exit_status_() : status));
+    return verdict;
+}
+
+void Win32WindowSystem::end_program(int status) {
+    ExitProcess(static_cast<UINT>(let_go(status)));
+}
+
+void Win32WindowSystem::end_by_signal(int signal) {
+    let_go(0);
+    ExitProcess(static_cast<UINT>(128 + signal));
 }
 
 void Win32SleepInhibitor::hold(const std::string& why) {

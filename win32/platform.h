@@ -115,6 +115,8 @@ class Win32WindowSystem : public WindowSystem {
     void show_window() override;
     void unload_window() override;
     [[noreturn]] void end_program(int status) override;
+    // Ends as a signal that asks the program to end does elsewhere: with 128 plus its number.
+    [[noreturn]] void end_by_signal(int signal);
 
     void set_window(HWND window) { window_ = window; }
     // The folder to report instead of the executable's.
@@ -126,6 +128,9 @@ class Win32WindowSystem : public WindowSystem {
     }
 
   private:
+    // Whatever ends the program lets go first; returns the status it ends with.
+    int let_go(int status);
+
     std::optional<std::wstring> instance_name_;
     std::unique_ptr<Win32InstanceLock> instance_;
     HWND window_ = nullptr;

@@ -1,6 +1,14 @@
 #include "win32/program.h"
 
+#include "system/end_signals.h"
+#include "system/windows/end_signals.h"
+
 namespace r462xe {
+
+namespace {
+// The console's end, as the window's thread receives it: the signal in WPARAM.
+constexpr UINT kConsoleEnd = WM_APP;
+}  // namespace
 
 Win32Program::Win32Program(PortMap ports, std::optional<std::wstring> instance_name)
     : ports_(std::move(ports)),
@@ -13,7 +21,10 @@ Win32Program::Win32Program(PortMap ports, std::optional<std::wstring> instance_n
               WindowHandlers{.command1_click = [this] { form_.Command1_Click(); },
                              .command2_click = [this] { form_.Command2_Click(); },
                              .close_request = [this] { return form_.Form_Unload(); }},
-              error_log_) {
+              error_log_),
+      console_ends_([this](UINT message, WPARAM signal, LPARAM) {
+          if (message == kConsoleEnd) end_by_signal(static_cast<int>(signal));
+      }) {
     events_.set_dialog_window(window_.hwnd());
     messages_.set_parent(window_.hwnd());
     window_system_.set_window(window_.hwnd());
@@ -26,6 +37,15 @@ Win32Program::Win32Program(PortMap ports, std::optional<std::wstring> instance_n
         [this] { run_handler(error_log_, "MSComm1_OnComm", [this] { form_.MSComm1_OnComm(); }); });
     // The program's own selections raise this too, inside the logic: errors go back to it.
     form_.COM1.set_on_click([this] { form_.COM1_Click(); });
+    // Without a console (the window program started from a shortcut) no such end ever comes.
+    watch_console_ends(console_ends_.hwnd(), kConsoleEnd);
+}
+
+void Win32Program::end_by_signal(int signal) {
+    const std::string why = "ended by signal " + end_signal_name(signal);
+    form_.break_off_attempt(why);
+    error_log_.write_line(why);
+    window_system_.end_by_signal(signal);
 }
 
 void Win32Program::load() {

@@ -7,6 +7,7 @@
 
 #include "app/form1.h"
 #include "serial/port_map.h"
+#include "win32/message_window.h"
 #include "win32/platform.h"
 #include "win32/serial_port.h"
 #include "win32/window.h"
@@ -31,6 +32,10 @@ class Win32Program {
     Win32ErrorLog& error_log() { return error_log_; }
 
   private:
+    // Ctrl+C, Ctrl+Break and the console's close end the program as the signals that ask a
+    // program to end do elsewhere: the running update broken off, then the end.
+    void end_by_signal(int signal);
+
     PortMap ports_;
     Win32EventLoop events_;
     Win32SerialPort port_;
@@ -42,6 +47,8 @@ class Win32Program {
     Win32SleepInhibitor sleep_;
     Form1 form_;
     Win32Window window_;
+    // Where the console's ends arrive, on the window's thread.
+    MessageWindow console_ends_;
 };
 
 }  // namespace r462xe

@@ -11,7 +11,8 @@ namespace r462xe {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// SIGQUIT (Ctrl+\ in a terminal) asks to end as SIGINT does; its core dump is of no use here.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 int pipe_ends[2] = {-1, -1};
 

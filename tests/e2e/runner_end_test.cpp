@@ -89,11 +89,26 @@ INSTANTIATE_TEST_SUITE_P(
                 128 + SIGINT,
                 kRunner + "ended by signal 2 (Interrupt)\n"},
         EndCase{
-            "hung_up", {"--stay"}, SIGHUP, 128 + SIGHUP, kRunner + "ended by signal 1 (Hangup)\n"}),
+            "hung_up", {"--stay"}, SIGHUP, 128 + SIGHUP, kRunner + "ended by signal 1 (Hangup)\n"},
+        EndCase{
+            "quit", {"--stay"}, SIGQUIT, 128 + SIGQUIT, kRunner + "ended by signal 3 (Quit)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct SignalCase {
+    const char* name;
+    int signal;
+    std::string detail;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RunnerEndDuringAnUpdate : public ::testing::TestWithParam<SignalCase> {};
+
 // A signal while the update runs: no message tells its end, so the update history does.
-TEST(RunnerEnd, ASignalDuringAnUpdateLeavesItsRecord) {
+TEST_P(RunnerEndDuringAnUpdate, LeavesItsRecord) {
+    const SignalCase& c = GetParam();
     MeterAndImage setup({}, false);
     ASSERT_FALSE(setup.meter.path().empty()) << setup.meter.log();
     Child runner(runner_command({{1, setup.meter.path()}}, setup.folder.path(), {"--upload"}),
@@ -104,9 +119,10 @@ TEST(RunnerEnd, ASignalDuringAnUpdateLeavesItsRecord) {
         },
         90s))
         << runner_story(runner, setup.meter);
-    runner.send_signal(SIGTERM);
+    runner.send_signal(c.signal);
     ASSERT_TRUE(runner.wait_for_exit(20s)) << runner.err();
-    EXPECT_EQ(runner.exit_status(), 128 + SIGTERM) << runner.err();
+    EXPECT_EQ(runner.end_signal(), 0);
+    EXPECT_EQ(runner.exit_status(), 128 + c.signal) << runner.err();
 
     std::ifstream history(setup.runtime.path() + "/state/r462xe-fwupdate/history.csv");
     std::vector<std::string> lines;
@@ -115,11 +131,17 @@ TEST(RunnerEnd, ASignalDuringAnUpdateLeavesItsRecord) {
     const auto fields = testing::csv_fields(lines[1]);
     ASSERT_EQ(fields.size(), static_cast<std::size_t>(testing::kHistoryColumns)) << lines[1];
     EXPECT_EQ(fields[testing::kOutcome], "broken off");
-    EXPECT_EQ(fields[testing::kDetail], "ended by signal 15 (Terminated) before the update ended");
+    EXPECT_EQ(fields[testing::kDetail], c.detail + " before the update ended");
     EXPECT_EQ(fields[testing::kVersionBefore], "V3.05");
     EXPECT_EQ(fields[testing::kVersionAfter], "");
     EXPECT_GE(std::stoi(fields[testing::kBlocksSent]), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, RunnerEndDuringAnUpdate,
+                         ::testing::Values(SignalCase{"terminated", SIGTERM,
+                                                      "ended by signal 15 (Terminated)"},
+                                           SignalCase{"quit", SIGQUIT, "ended by signal 3 (Quit)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace r462xe::e2e

@@ -4,9 +4,10 @@
 # port (dosdevices/comN). The checks are written out here: the meter's flash against the image,
 # the block numbers the bar shows, the meter's log of what it heard, the message boxes.
 #   wine_runner_e2e.sh CASE COM-NUMBER
-# CASE: clean, rejected, silent, update-mode, record-replay. Needs WINEPREFIX (set up by
-# scripts/test-windows.sh, one Wine server kept for the run), R462XE_RUNNER (the .exe) and
-# R462XE_METER_SIM (the Linux meter tool).
+# CASE: clean, rejected, silent, update-mode, record-replay, ctrl-c. Needs WINEPREFIX (set up by
+# scripts/test-windows.sh, one Wine server kept for the run), R462XE_RUNNER (the .exe),
+# R462XE_METER_SIM (the Linux meter tool) and, for ctrl-c, R462XE_CONSOLE_CTRL_C (the helper that
+# presses Ctrl+C in the runner's console).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/lib.sh"
@@ -187,6 +188,35 @@ $success_box" "$(values_of "$t" msgbox)"
             cut -d' ' -f2- "$1" | sed -E 's/ - about [0-9]+ s left//' | uniq
         }
         expect_eq "window, recorded vs replayed" "$(window_of "$t")" "$(window_of "$work/replayed")"
+        ;;
+    ctrl-c)
+        # Ctrl+C at block 20 ends the runner as SIGINT does on Linux: the update broken off in the
+        # history, said on standard error, and a status that is not 0, the status of "updated".
+        meter
+        : "${R462XE_CONSOLE_CTRL_C:?}"
+        # The history's records on this case's port; the file may not be there yet.
+        on_port() {
+            cat "$WINEPREFIX"/drive_c/users/*/AppData/Local/r462xe-fwupdate/history.csv \
+                2>/dev/null | grep -a ",COM$com,COM$com," | tr -d '\r' || true
+        }
+        before=$(on_port | wc -l)
+        status=0
+        "$wine" "$R462XE_CONSOLE_CTRL_C" "$(windows_path "$work/press")" \
+            "$(windows_path "$R462XE_RUNNER")" \
+            --port "$com=COM$com" --folder "$(windows_path "$work")" --upload --presses 1 \
+            </dev/null >"$t" 2>"$t.err" &
+        helper_pid=$!
+        wait_for_line "$t" " ProgressBar1.value 20$" 90 || fail "block 20 never went out"
+        touch "$work/press"
+        wait "$helper_pid" || status=$?
+        expect_eq "exit status" 130 "$status"
+        grep -q -F "r462xe-fwupdate-runner: ended by signal 2 (Ctrl+C)" "$t.err" ||
+            fail "no word of the end: $(cat "$t.err")"
+        expect_eq "boxes" "" "$(values_of "$t" msgbox)"
+        expect_eq "records on COM$com" $((before + 1)) "$(on_port | wc -l)"
+        expect_eq "history record" \
+            "broken off,ended by signal 2 (Ctrl+C) before the update ended" \
+            "$(on_port | tail -1 | cut -d, -f11,12)"
         ;;
     *)
         echo "unknown case $case_name" >&2

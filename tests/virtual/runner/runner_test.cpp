@@ -6,9 +6,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #endif
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <streambuf>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +21,7 @@
 
 #include "image/image_reader.h"
 #include "recording/recording.h"
+#include "rig/csv_fields.h"
 #include "rig/messages.h"
 #include "runner/runner.h"
 #include "runner/runner_rig.h"
@@ -223,6 +227,55 @@ TEST(RunnerTranscript, TheSuccessBoxHasItsDetailsOnTheLineBefore) {
               1);
 }
 
+// The transcript's reader, as a pipe has it: it takes every line until `last` has come, then
+// goes away, and every write after it fails with the error of a pipe without a reader.
+class ReaderThatGoesAway : public std::streambuf {
+  public:
+    explicit ReaderThatGoesAway(std::string last) : last_(std::move(last)) {}
+    const std::string& taken() const { return taken_; }
+
+  protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        if (gone_) {
+            errno = EPIPE;
+            return 0;
+        }
+        taken_.append(bytes, static_cast<std::size_t>(count));
+        gone_ = taken_.find(last_) != std::string::npos;
+        return count;
+    }
+    int_type overflow(int_type byte) override {
+        if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
+        const char one = traits_type::to_char_type(byte);
+        return xsputn(&one, 1) == 1 ? byte : traits_type::eof();
+    }
+
+  private:
+    std::string last_;
+    std::string taken_;
+    bool gone_ = false;
+};
+
+// A reader of the transcript that goes away at block 20 (a script that stopped reading) costs
+// the transcript only: the update goes on and succeeds, its record is written, the status says
+// so, and one line says that the reader went away.
+TEST(RunnerTranscript, AReaderThatGoesAwayLeavesTheUpdateGoingOn) {
+    RunnerRig rig;
+    const sim::Meter& meter = rig.world.add_meter(kMeterPort);
+    ReaderThatGoesAway reader(" ProgressBar1.value 20\n");
+    static_cast<std::ostream&>(rig.transcript).rdbuf(&reader);
+
+    EXPECT_EQ(rig.run({"--upload", "--presses", "1"}), 0);
+    EXPECT_TRUE(meter.flash_equals(rig.image));
+    std::vector<std::string> said;
+    for (const auto& line : rig.world.error_log.lines) said.push_back(line.line);
+    EXPECT_EQ(said, std::vector<std::string>{"standard output: the transcript's reader went away; "
+                                             "the run goes on without a transcript"});
+    EXPECT_TRUE(reader.taken().ends_with(" ProgressBar1.value 20\n")) << reader.taken();
+    ASSERT_EQ(rig.world.history.records.size(), 1u);
+    EXPECT_EQ(testing::csv_fields(rig.world.history.records[0])[testing::kOutcome], "updated");
+}
+
 // The time in seconds with three decimals, rounded, then the change.
 TEST(RunnerTranscript, TheLineStartsWithTheTimeInMilliseconds) {
     struct Case {
@@ -328,6 +381,86 @@ TEST(RunnerRecord, AFileThatCannotBeWrittenEndsTheProgramBeforeTheLoad) {
         EXPECT_TRUE(logged(rig, c.said));
         EXPECT_EQ(rig.transcript.str(), "");
         EXPECT_TRUE(rig.changes.empty());
+    }
+}
+
+// A recording never goes over a file the update needs, however it is named, nor into a FIFO,
+// whose opening would wait for a reader: refused before the load, and the file is as it was.
+TEST(RunnerRecord, TheImageTheHistoryAndAFifoAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<std::filesystem::path(const std::filesystem::path& folder)> record;
+        std::string refusal;  // after "it is ", with the kept file's path or "a FIFO"
+    };
+    const auto image = [](const std::filesystem::path& folder) { return folder / kImageFileName; };
+    const auto history = [](const std::filesystem::path& folder) {
+        return folder / "state" / "history.csv";
+    };
+    const std::vector<Case> cases = {
+        {"image", image, "the firmware image"},
+        {"image, spelled through its folder",
+         [](const std::filesystem::path& folder) {
+             return folder / "state" / ".." / kImageFileName;
+         },
+         "the firmware image"},
+        {"image, by a hard link",
+         [image](const std::filesystem::path& folder) {
+             std::filesystem::create_hard_link(image(folder), folder / "copy.rec");
+             return folder / "copy.rec";
+         },
+         "the firmware image"},
+        {"history", history, "the update history"},
+        {"history, not made yet, spelled through its folder",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::remove(folder / "state" / "history.csv");
+             return folder / "." / "state" / "history.csv";
+         },
+         "the update history"},
+#ifndef _WIN32
+        {"history, through a link",
+         [history](const std::filesystem::path& folder) {
+             std::filesystem::create_symlink(history(folder), folder / "link.rec");
+             return folder / "link.rec";
+         },
+         "the update history"},
+        {"FIFO without a reader",
+         [](const std::filesystem::path& folder) {
+             ::mkfifo((folder / "fifo.rec").c_str(), 0600);
+             return folder / "fifo.rec";
+         },
+         "a FIFO, whose opening would wait for a reader; record into a file"},
+#endif
+    };
+    const std::string history_text = "Time,Outcome\r\n2026-12-10T08:00:00+01:00,updated\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunnerRig rig;
+        rig.world.add_meter(kMeterPort);
+        const std::filesystem::path folder = rig.folder;
+        std::filesystem::create_directories(folder / "state");
+        rig.world.history.path = history(folder);
+        std::ofstream(history(folder), std::ios::binary) << history_text;
+        const std::filesystem::path record = c.record(folder);
+
+        EXPECT_EQ(rig.run({"--upload", "--record", record.string()}), 2);
+        const std::string kept =
+            c.refusal.starts_with("the firmware image")   ? " " + image(folder).string()
+            : c.refusal.starts_with("the update history") ? " " + history(folder).string()
+                                                          : "";
+        EXPECT_TRUE(logged(
+            rig, "--record: cannot write " + record.string() + " (it is " + c.refusal + kept + ")"))
+            << (rig.world.error_log.lines.empty() ? "" : rig.world.error_log.lines[0].line);
+        EXPECT_EQ(rig.transcript.str(), "");
+        EXPECT_TRUE(rig.changes.empty());
+        std::ifstream image_file(image(folder), std::ios::binary);
+        std::ostringstream image_bytes;
+        image_bytes << image_file.rdbuf();
+        EXPECT_TRUE(image_bytes.str() == rig.image) << "the image was overwritten";
+        std::ifstream history_file(history(folder), std::ios::binary);
+        std::ostringstream history_bytes;
+        history_bytes << history_file.rdbuf();
+        EXPECT_EQ(history_bytes.str(),
+                  std::filesystem::exists(history(folder)) ? history_text : "");
     }
 }
 
