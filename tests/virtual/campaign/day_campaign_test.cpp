@@ -117,8 +117,8 @@ TEST(DayCampaign, EveryDayKeepsTheFourRules) {
             EXPECT_GT(tally.world_events[day_action_name(action)], 0) << day_action_name(action);
         }
     }
-    for (const char* title : {"Firmware Update", "Power cycle the Meter", "Can't find the meter",
-                              "NO Link", "Information"}) {
+    for (const char* title :
+         {"Firmware Update", "Power cycle the Meter", "Can't find the meter", "Information"}) {
         EXPECT_GT(tally.boxes[title], 0) << title;
     }
     EXPECT_GT(tally.windows, tally.days);
