@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <iomanip>
-#include <random>
 #include <sstream>
 
+#include "dice.h"
 #include "serial/mask.h"
 #include "text/c_quote.h"
 
@@ -21,26 +21,6 @@ constexpr double kUpdateSeconds = 68;
 constexpr int kCommandBytes = 8;
 constexpr int kFrameBytes = 1026;
 constexpr int kUpdateBytes = 2 * kCommandBytes + 60 * kFrameBytes + kCommandBytes;
-
-// Draws from mt19937's own output only: its sequence is fixed by the standard, while the
-// standard distributions may differ between libraries, and a seed must replay anywhere.
-class Dice {
-  public:
-    explicit Dice(unsigned seed) : engine_(seed) {}
-    // lo to hi, both included.
-    int between(int lo, int hi) {
-        return lo + static_cast<int>(engine_() % static_cast<std::uint32_t>(hi - lo + 1));
-    }
-    double real(double lo, double hi) { return lo + (hi - lo) * (engine_() / 4294967296.0); }
-    bool chance(double p) { return real(0, 1) < p; }
-    template <class T>
-    const T& pick(const std::vector<T>& from) {
-        return from[static_cast<std::size_t>(between(0, static_cast<int>(from.size()) - 1))];
-    }
-
-  private:
-    std::mt19937 engine_;
-};
 
 std::string garbage_bytes(Dice& dice) {
     // Half the time the meter's own words where they do not belong, half the time line noise.

@@ -8,11 +8,8 @@
 
 namespace r462xe::testing {
 
-namespace {
-
-// A folder of its own for each rig, also among test programs running side by side: the name
-// is random, and a name some other rig holds is never reused.
-std::string fresh_folder() {
+// The name is random, and a name some other rig holds is never reused.
+std::string fresh_rig_folder() {
     static std::mt19937_64 random(std::random_device{}());
     const auto temp = std::filesystem::temp_directory_path();
     while (true) {
@@ -20,8 +17,6 @@ std::string fresh_folder() {
         if (std::filesystem::create_directory(folder)) return folder.string();
     }
 }
-
-}  // namespace
 
 std::string demo_image(unsigned seed) {
     std::mt19937 random(seed);
@@ -35,7 +30,7 @@ const std::string& WindowRig::default_image() {
     return image;
 }
 
-WindowRig::WindowRig(const std::string* image_bytes) : folder(fresh_folder()) {
+WindowRig::WindowRig(const std::string* image_bytes) : folder(fresh_rig_folder()) {
     world.window.folder = folder;
     if (image_bytes != nullptr) {
         image = *image_bytes;

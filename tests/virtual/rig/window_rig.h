@@ -11,6 +11,10 @@
 
 namespace r462xe::testing {
 
+// A new empty folder in the system's temporary folder, of its own also among test programs
+// running side by side; the caller removes it.
+std::string fresh_rig_folder();
+
 // A made-up firmware image of the right length (never a real one), the same for a given seed.
 std::string demo_image(unsigned seed = 1);
 
