@@ -40,8 +40,12 @@ std::string two_digits(int value) {
     return text.data();
 }
 
+// What may lead a field that a spreadsheet takes for a formula: its signs, and a TAB or a carriage
+// return, which a spreadsheet may skip before one.
+constexpr std::string_view kFormulaLeads = "=+-@\t\r";
+
 std::string csv_field(std::string field) {
-    if (!field.empty() && std::string_view("=+-@").find(field.front()) != std::string_view::npos)
+    if (!field.empty() && kFormulaLeads.find(field.front()) != std::string_view::npos)
         field.insert(0, 1, '\'');
     const bool quoted = field.find_first_of(",\"\r\n") != std::string::npos ||
                         (!field.empty() && (field.front() == ' ' || field.back() == ' '));

@@ -57,7 +57,8 @@ std::string iso8601_text(const LocalTime& time);
 
 // The file's first line, and one record, each ending in CR LF. Fields with a comma, a quote, a
 // line end or blanks at an end are quoted; a field that a spreadsheet would take for a formula
-// (it starts with =, +, - or @) gets an apostrophe first, so that it stays text.
+// (it starts with =, +, -, @, a TAB or a carriage return) gets an apostrophe first, so that it
+// stays text.
 std::string history_header_line();
 std::string history_line(const HistoryRecord& record);
 

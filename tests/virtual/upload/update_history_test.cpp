@@ -74,6 +74,9 @@ TEST(HistoryFile, FieldsThatNeedQuotingOrGuarding) {
         {"+1", "'+1"},
         {"-1", "'-1"},
         {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1+2", "'\t=1+2"},
+        {"\r=1+2", "\"'\r=1+2\""},
+        {"\t", "'\t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.detail);
