@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/path_text.h"
+#include "text/utf8_text.h"
 
 namespace r462xe {
 
@@ -58,10 +59,11 @@ std::string csv_field(std::string field) {
     return text + "\"";
 }
 
+// The file is UTF-8, as spreadsheets and scripts read CSV today; the fields are Latin-1.
 std::string csv_line(const std::vector<std::string>& fields) {
     std::string line;
     for (const auto& field : fields) line += (line.empty() ? "" : ",") + csv_field(field);
-    return line + kLineEnd;
+    return utf8_from_latin1(line) + kLineEnd;
 }
 
 std::string seconds_text(double seconds) {

@@ -55,7 +55,7 @@ std::string broken_off_detail(const std::string& why);
 // "2026-12-11T09:41:07+01:00": ISO 8601, the local time with its offset.
 std::string iso8601_text(const LocalTime& time);
 
-// The file's first line, and one record, each ending in CR LF. Fields with a comma, a quote, a
+// The file's first line, and one record, in UTF-8, each ending in CR LF. Fields with a comma, a quote, a
 // line end or blanks at an end are quoted; a field that a spreadsheet would take for a formula
 // (it starts with =, +, -, @, a TAB or a carriage return) gets an apostrophe first, so that it
 // stays text.

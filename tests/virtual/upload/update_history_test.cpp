@@ -91,6 +91,18 @@ TEST(HistoryFile, FieldsThatNeedQuotingOrGuarding) {
     }
 }
 
+// The meter's fields are Latin-1 bytes; the file is UTF-8, each byte as its character.
+TEST(HistoryFile, BytesBeyondAsciiAreWrittenAsUtf8) {
+    HistoryRecord record = a_record();
+    record.model = "R4622\xC9";        // E acute
+    record.serial = "SN\x80\xA0\xFF";  // the first, a middle and the last beyond ASCII
+    record.detail = "caf\xE9";
+    EXPECT_EQ(
+        history_line(record),
+        "2026-12-11T09:41:07+01:00,3.07,COM3,/dev/ttyUSB0,R4622\xC3\x89,SN\xC2\x80\xC2\xA0"
+        "\xC3\xBF,V3.05,V3.07,R462XE_V307_20200521.QF,9f86d0,updated,caf\xC3\xA9,61,1,63.0\r\n");
+}
+
 TEST(HistoryFile, TimeWithTheZonesOffset) {
     struct Case {
         LocalTime time;
