@@ -77,6 +77,11 @@ std::string named(const std::filesystem::path& file) {
     if (file.empty()) return "";
     return " " + path_text(file, std::string(kHistoryFolderName) + "/" + kHistoryFileName);
 }
+
+std::string pending_named(const std::filesystem::path& pending) {
+    return path_text(pending,
+                     std::string(kHistoryFolderName) + "/" + kHistoryFileName + ".pending");
+}
 }  // namespace
 
 std::string broken_off_detail(const std::string& why) {
@@ -112,18 +117,24 @@ std::string version_change_details(const std::string& before, const std::string&
     return "Version: " + before + " -> " + after + "\n";
 }
 
-std::string history_place_details(const std::filesystem::path& file,
-                                  const std::string& why_unwritten) {
-    if (!why_unwritten.empty())
-        return "This update is not in the update history" + named(file) + ": " + why_unwritten +
-               ".\n";
-    return "Update history:" + named(file) + "\n";
+std::string history_place_details(const std::filesystem::path& file, const RecordWrite& write) {
+    if (write.why_unwritten.empty()) return "Update history:" + named(file) + "\n";
+    if (!write.kept_aside_in.empty())
+        return "This update is not in the update history" + named(file) +
+               " yet: " + write.why_unwritten + ". It waits in " +
+               pending_named(write.kept_aside_in) +
+               " and goes into the history with the next record that the history takes.\n";
+    return "This update is not in the update history" + named(file) + ": " + write.why_unwritten +
+           ".\n";
 }
 
 std::string history_unwritten_log_line(const std::filesystem::path& file,
-                                       const std::string& why_unwritten) {
-    return "update history" + named(file) + " not written (" + why_unwritten +
-           "): this update is not in it";
+                                       const RecordWrite& write) {
+    const std::string line =
+        "update history" + named(file) + " not written (" + write.why_unwritten + "): this update ";
+    if (!write.kept_aside_in.empty())
+        return line + "waits in " + pending_named(write.kept_aside_in) + " for the history";
+    return line + "is not in it";
 }
 
 std::filesystem::path history_file_in(const std::filesystem::path& state_folder) {
