@@ -123,6 +123,12 @@ class WindowsHeldFile : public HeldRecordFile {
 std::unique_ptr<HeldRecordFile> SystemRecordFiles::hold(const std::filesystem::path& file,
                                                         bool make, std::string& why_not) {
     why_not.clear();
+    // A folder where the file should be would only be "access denied".
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why_not = kNotARegularFile;
+        return nullptr;
+    }
     const HANDLE handle =
         CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, make ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
