@@ -142,7 +142,7 @@ std::filesystem::path QtUpdateHistory::file() {
     return history_file_in(user_state_folder());
 }
 
-std::string QtUpdateHistory::append(const std::string& header, const std::string& record) {
+RecordWrite QtUpdateHistory::append(const std::string& header, const std::string& record) {
     return append_record(file(), header, record);
 }
 

@@ -5,13 +5,14 @@
 
 namespace r462xe {
 
-std::string append_record(const std::filesystem::path& file, const std::string& header,
+RecordWrite append_record(const std::filesystem::path& file, const std::string& header,
                           const std::string& record) {
-    if (file.empty()) return kNoRecordFolder;
+    if (file.empty()) return {.why_unwritten = kNoRecordFolder};
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    if (error) return error.message();
-    return append_record_to_file(file, header, record);
+    if (error) return {.why_unwritten = error.message()};
+    SystemRecordFiles files;
+    return append_keeping_aside(files, file, header, record);
 }
 
 }  // namespace r462xe

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "upload/record_keeping.h"
 #include "upload/update_history.h"
 
 namespace r462xe {
@@ -114,10 +115,10 @@ class UpdateHistory {
     virtual ~UpdateHistory() = default;
     // The file that keeps the history; empty when the system names no folder for it.
     virtual std::filesystem::path file() = 0;
-    // Appends `record` to the file whole or not at all, after `header` when the file is new or
-    // empty; a record never mixes with another program's. Returns why it was not written; empty
-    // when it was.
-    virtual std::string append(const std::string& header, const std::string& record) = 0;
+    // Appends `record` to the file whole or not at all, on a line of its own, after `header` when
+    // the file is new or empty; a record never mixes with another program's. A record that the
+    // file cannot take waits beside it for the next one that it takes.
+    virtual RecordWrite append(const std::string& header, const std::string& record) = 0;
     // The wall clock now, in the user's time zone.
     virtual LocalTime local_time() = 0;
     // The SHA-256 of `bytes`, in lower-case hexadecimal.

@@ -63,21 +63,21 @@ std::string Form1::end_attempt(AttemptOutcome outcome, const std::string& detail
     record.detail = details_one_line(details);
     record.duration_seconds = events.now() - attempt_.started_at;
     const std::filesystem::path file = history.file();
-    std::string why_unwritten;
+    RecordWrite write;
     try {
-        why_unwritten = history.append(history_header_line(), history_line(record));
+        write = history.append(history_header_line(), history_line(record));
     } catch (const std::exception& error) {
-        why_unwritten = error.what();
+        write = {.why_unwritten = error.what()};
     }
     // A failure message's details reach the error log with their line about the history; a
     // success's and a broken-off attempt's do not, so the log gets a line of its own.
     const bool details_logged =
         outcome == AttemptOutcome::PowerCycleAsked || outcome == AttemptOutcome::Refused;
-    if (!why_unwritten.empty() && !details_logged)
-        error_log.write_line(history_unwritten_log_line(file, why_unwritten));
+    if (!write.why_unwritten.empty() && !details_logged)
+        error_log.write_line(history_unwritten_log_line(file, write));
     // A failure's details speak of the history only when this attempt is missing from it.
-    if (outcome != AttemptOutcome::Updated && why_unwritten.empty()) return "";
-    return history_place_details(file, why_unwritten);
+    if (outcome != AttemptOutcome::Updated && write.why_unwritten.empty()) return "";
+    return history_place_details(file, write);
 }
 
 }  // namespace r462xe

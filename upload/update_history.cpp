@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/path_text.h"
+#include "text/utf8_text.h"
 
 namespace r462xe {
 
@@ -40,8 +41,12 @@ std::string two_digits(int value) {
     return text.data();
 }
 
+// What may lead a field that a spreadsheet takes for a formula: its signs, and a TAB or a carriage
+// return, which a spreadsheet may skip before one.
+constexpr std::string_view kFormulaLeads = "=+-@\t\r";
+
 std::string csv_field(std::string field) {
-    if (!field.empty() && std::string_view("=+-@").find(field.front()) != std::string_view::npos)
+    if (!field.empty() && kFormulaLeads.find(field.front()) != std::string_view::npos)
         field.insert(0, 1, '\'');
     const bool quoted = field.find_first_of(",\"\r\n") != std::string::npos ||
                         (!field.empty() && (field.front() == ' ' || field.back() == ' '));
@@ -54,10 +59,11 @@ std::string csv_field(std::string field) {
     return text + "\"";
 }
 
+// The file is UTF-8, as spreadsheets and scripts read CSV today; the fields are Latin-1.
 std::string csv_line(const std::vector<std::string>& fields) {
     std::string line;
     for (const auto& field : fields) line += (line.empty() ? "" : ",") + csv_field(field);
-    return line + kLineEnd;
+    return utf8_from_latin1(line) + kLineEnd;
 }
 
 std::string seconds_text(double seconds) {
@@ -70,6 +76,11 @@ std::string seconds_text(double seconds) {
 std::string named(const std::filesystem::path& file) {
     if (file.empty()) return "";
     return " " + path_text(file, std::string(kHistoryFolderName) + "/" + kHistoryFileName);
+}
+
+std::string pending_named(const std::filesystem::path& pending) {
+    return path_text(pending,
+                     std::string(kHistoryFolderName) + "/" + kHistoryFileName + ".pending");
 }
 }  // namespace
 
@@ -106,18 +117,24 @@ std::string version_change_details(const std::string& before, const std::string&
     return "Version: " + before + " -> " + after + "\n";
 }
 
-std::string history_place_details(const std::filesystem::path& file,
-                                  const std::string& why_unwritten) {
-    if (!why_unwritten.empty())
-        return "This update is not in the update history" + named(file) + ": " + why_unwritten +
-               ".\n";
-    return "Update history:" + named(file) + "\n";
+std::string history_place_details(const std::filesystem::path& file, const RecordWrite& write) {
+    if (write.why_unwritten.empty()) return "Update history:" + named(file) + "\n";
+    if (!write.kept_aside_in.empty())
+        return "This update is not in the update history" + named(file) +
+               " yet: " + write.why_unwritten + ". It waits in " +
+               pending_named(write.kept_aside_in) +
+               " and goes into the history with the next record that the history takes.\n";
+    return "This update is not in the update history" + named(file) + ": " + write.why_unwritten +
+           ".\n";
 }
 
 std::string history_unwritten_log_line(const std::filesystem::path& file,
-                                       const std::string& why_unwritten) {
-    return "update history" + named(file) + " not written (" + why_unwritten +
-           "): this update is not in it";
+                                       const RecordWrite& write) {
+    const std::string line =
+        "update history" + named(file) + " not written (" + write.why_unwritten + "): this update ";
+    if (!write.kept_aside_in.empty())
+        return line + "waits in " + pending_named(write.kept_aside_in) + " for the history";
+    return line + "is not in it";
 }
 
 std::filesystem::path history_file_in(const std::filesystem::path& state_folder) {

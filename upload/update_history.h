@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "upload/record_keeping.h"
+
 namespace r462xe {
 
 // The history's file, in the program's folder of the user's state folder.
@@ -55,9 +57,10 @@ std::string broken_off_detail(const std::string& why);
 // "2026-12-11T09:41:07+01:00": ISO 8601, the local time with its offset.
 std::string iso8601_text(const LocalTime& time);
 
-// The file's first line, and one record, each ending in CR LF. Fields with a comma, a quote, a
-// line end or blanks at an end are quoted; a field that a spreadsheet would take for a formula
-// (it starts with =, +, - or @) gets an apostrophe first, so that it stays text.
+// The file's first line, and one record, in UTF-8, each ending in CR LF. Fields with a comma, a
+// quote, a line end or blanks at an end are quoted; a field that a spreadsheet would take for a
+// formula (it starts with =, +, -, @, a TAB or a carriage return) gets an apostrophe first, so that
+// it stays text.
 std::string history_header_line();
 std::string history_line(const HistoryRecord& record);
 
@@ -68,14 +71,12 @@ inline constexpr const char* kVersionUnchanged = "the version did not change";
 // when the meter kept the version it had.
 std::string version_change_details(const std::string& before, const std::string& after);
 
-// The details' line that says where the history is kept; or, when `why_unwritten` is not empty,
-// that this attempt is not in it and why.
-std::string history_place_details(const std::filesystem::path& file,
-                                  const std::string& why_unwritten);
+// The details' line that says where the history is kept; or, when the record is not in it, why,
+// and where the record waits for it when it does.
+std::string history_place_details(const std::filesystem::path& file, const RecordWrite& write);
 
 // The line on standard error when the record could not be written.
-std::string history_unwritten_log_line(const std::filesystem::path& file,
-                                       const std::string& why_unwritten);
+std::string history_unwritten_log_line(const std::filesystem::path& file, const RecordWrite& write);
 
 // The history's file in the user's state folder; empty when the system names no such folder.
 std::filesystem::path history_file_in(const std::filesystem::path& state_folder);

@@ -378,7 +378,7 @@ std::filesystem::path Win32UpdateHistory::file() {
     return history_file_in(user_state_folder());
 }
 
-std::string Win32UpdateHistory::append(const std::string& header, const std::string& record) {
+RecordWrite Win32UpdateHistory::append(const std::string& header, const std::string& record) {
     return append_record(file(), header, record);
 }
 

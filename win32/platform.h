@@ -157,7 +157,7 @@ class Win32SleepInhibitor : public SleepInhibitor {
 class Win32UpdateHistory : public UpdateHistory {
   public:
     std::filesystem::path file() override;
-    std::string append(const std::string& header, const std::string& record) override;
+    RecordWrite append(const std::string& header, const std::string& record) override;
     LocalTime local_time() override;
     std::string sha256(const std::string& bytes) override;
 };

@@ -13,6 +13,8 @@ std::string system_error_text(DWORD error) {
     std::wstring text(buffer, length);
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
+    // The sentence's full stop too: the text goes into sentences of the program's own.
+    if (!text.empty() && text.back() == L'.') text.pop_back();
     return latin1(text);
 }
 

@@ -7,7 +7,7 @@
 
 namespace r462xe {
 
-// One line, without the line break the system ends it with.
+// One line, without the full stop and the line break the system ends it with.
 std::string system_error_text(DWORD error);
 
 }  // namespace r462xe

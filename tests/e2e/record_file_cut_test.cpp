@@ -47,16 +47,17 @@ TEST(RecordFile, ARecordTheDiskTakesOnlyInPartIsCutOff) {
     TempDir folder;
     const std::string file = folder.file("history.csv");
     const std::string header = "Time,Outcome\r\n";
-    ASSERT_EQ(append_record(file, header, "t1,updated\r\n"), "");
+    ASSERT_EQ(append_record(file, header, "t1,updated\r\n").why_unwritten, "");
     const std::string before = read_all(file);
     ASSERT_EQ(before, "Time,Outcome\r\nt1,updated\r\n");
     {
         const FileSizeLimit limit(before.size() + 10);
-        const std::string why = append_record(file, header, "t2," + std::string(100, 'x') + "\r\n");
-        EXPECT_EQ(why, "File too large");
+        const RecordWrite write =
+            append_record(file, header, "t2," + std::string(100, 'x') + "\r\n");
+        EXPECT_EQ(write.why_unwritten, "File too large");
     }
     EXPECT_EQ(read_all(file), before);
-    ASSERT_EQ(append_record(file, header, "t3,refused\r\n"), "");
+    ASSERT_EQ(append_record(file, header, "t3,refused\r\n").why_unwritten, "");
     EXPECT_EQ(read_all(file), "Time,Outcome\r\nt1,updated\r\nt3,refused\r\n");
 }
 

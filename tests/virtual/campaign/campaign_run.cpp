@@ -166,7 +166,7 @@ class Run {
             shown.push_back(outcome);
         }
         std::vector<std::string> written;
-        for (const auto& record : rig_.world.history.records)
+        for (const auto& record : rig_.world.history.records())
             written.push_back(testing::csv_fields(record).at(testing::kOutcome));
         if (written != shown) {
             auto joined = [](const std::vector<std::string>& outcomes) {

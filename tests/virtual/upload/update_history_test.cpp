@@ -74,6 +74,9 @@ TEST(HistoryFile, FieldsThatNeedQuotingOrGuarding) {
         {"+1", "'+1"},
         {"-1", "'-1"},
         {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1+2", "'\t=1+2"},
+        {"\r=1+2", "\"'\r=1+2\""},
+        {"\t", "'\t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.detail);
@@ -86,6 +89,18 @@ TEST(HistoryFile, FieldsThatNeedQuotingOrGuarding) {
         ASSERT_GE(line.size(), start + after.size());
         EXPECT_EQ(line.substr(start, line.size() - start - after.size()), c.written);
     }
+}
+
+// The meter's fields are Latin-1 bytes; the file is UTF-8, each byte as its character.
+TEST(HistoryFile, BytesBeyondAsciiAreWrittenAsUtf8) {
+    HistoryRecord record = a_record();
+    record.model = "R4622\xC9";        // E acute
+    record.serial = "SN\x80\xA0\xFF";  // the first, a middle and the last beyond ASCII
+    record.detail = "caf\xE9";
+    EXPECT_EQ(
+        history_line(record),
+        "2026-12-11T09:41:07+01:00,3.07,COM3,/dev/ttyUSB0,R4622\xC3\x89,SN\xC2\x80\xC2\xA0"
+        "\xC3\xBF,V3.05,V3.07,R462XE_V307_20200521.QF,9f86d0,updated,caf\xC3\xA9,61,1,63.0\r\n");
 }
 
 TEST(HistoryFile, TimeWithTheZonesOffset) {
@@ -159,7 +174,7 @@ TEST_P(AttemptRecord, SaysWhatTheWindowShowed) {
     const auto shown = rig.messages_since_press();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, param.box_title);
-    const auto& records = rig.world.history.records;
+    const auto& records = rig.world.history.records();
     ASSERT_EQ(records.size(), 1u);
     const auto fields = csv_fields(records[0]);
     ASSERT_EQ(fields.size(), static_cast<std::size_t>(kHistoryColumns)) << records[0];
@@ -295,7 +310,7 @@ TEST(AttemptRecord, EveryPressAddsItsOwn) {
     rig.run_for(200);
     rig.press_upload();
     rig.run_for(200);
-    const auto& records = rig.world.history.records;
+    const auto& records = rig.world.history.records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(csv_fields(records[0])[kOutcome], "power cycle asked");
     EXPECT_EQ(csv_fields(records[1])[kOutcome], "updated");
@@ -312,13 +327,13 @@ TEST(AttemptRecord, AnAttemptBrokenOffByTheProgramsEndIsRecorded) {
     rig.load();
     // Nothing under way: nothing to record.
     rig.form.break_off_attempt("ended by signal 15 (Terminated)");
-    EXPECT_TRUE(rig.world.history.records.empty());
+    EXPECT_TRUE(rig.world.history.records().empty());
 
     std::vector<std::string> at_the_end;
     std::size_t frames_on_the_wire = 0;
     rig.after_tick[40].push_back([&] {
         rig.form.break_off_attempt("ended by signal 15 (Terminated)");
-        at_the_end = rig.world.history.records;
+        at_the_end = rig.world.history.records();
         frames_on_the_wire = rig.frames().size();
     });
     rig.press_upload();
@@ -333,7 +348,7 @@ TEST(AttemptRecord, AnAttemptBrokenOffByTheProgramsEndIsRecorded) {
     EXPECT_GT(frames_on_the_wire, 0u);
     EXPECT_EQ(fields[kBlocksSent], std::to_string(frames_on_the_wire));
     // The attempt has its one record.
-    EXPECT_EQ(rig.world.history.records.size(), 1u);
+    EXPECT_EQ(rig.world.history.records().size(), 1u);
 }
 
 // A history that cannot be written never stops an update: one line on standard error (a failure
@@ -362,7 +377,7 @@ TEST(AttemptRecord, AnUnwritableHistoryIsSaidAndTheUpdateGoesOn) {
         sim::MeterFaults faults;
         faults.silent_from_block = c.silent_from_block;
         rig.world.add_meter(kMeterPort, {}, faults);
-        rig.world.history.refusal = "Read-only file system";
+        rig.world.history.files.refusal = "Read-only file system";
         rig.load();
         rig.press_upload();
         rig.run_for(200);
@@ -378,8 +393,81 @@ TEST(AttemptRecord, AnUnwritableHistoryIsSaidAndTheUpdateGoesOn) {
         ASSERT_EQ(history_lines.size(), 1u);
         EXPECT_THAT(history_lines[0], ::testing::StartsWith(c.logged_start));
         EXPECT_THAT(history_lines[0], ::testing::HasSubstr("Read-only file system"));
-        EXPECT_TRUE(rig.world.history.records.empty());
+        EXPECT_TRUE(rig.world.history.records().empty());
     }
+}
+
+// A history that another program holds open without sharing it (a spreadsheet): each record
+// waits in the file beside it, the details and standard error say where, and the first record that
+// the history takes afterwards brings the waiting ones in first, oldest first.
+TEST(AttemptRecord, RecordsWaitBesideAHeldHistoryAndGoInOldestFirst) {
+    const std::string waits_in = std::string(kHistoryFile) + ".pending";
+    UploadRig rig;
+    rig.world.add_meter(kMeterPort);
+    auto& history = rig.world.history;
+    // A record from before, whose line a hand's edit left without its end.
+    history.files.texts[kHistoryFile] = history_header_line() + "earlier";
+    history.files.held_elsewhere[kHistoryFile] = "Sharing violation";
+    rig.load();
+    for (int second : {10, 20}) {
+        SCOPED_TRACE(second);
+        history.clock.second = second;
+        rig.press_upload();
+        rig.run_for(200);
+        const auto shown = rig.messages_since_press();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, kSuccessTitle);
+        EXPECT_THAT(shown[0].details,
+                    ::testing::EndsWith("This update is not in the update history " +
+                                        std::string(kHistoryFile) +
+                                        " yet: Sharing violation. It waits in " + waits_in +
+                                        " and goes into the history with the next record that "
+                                        "the history takes.\n"));
+        ASSERT_FALSE(rig.world.error_log.lines.empty());
+        EXPECT_EQ(rig.world.error_log.lines.back().line,
+                  "update history " + std::string(kHistoryFile) +
+                      " not written (Sharing violation): this update waits in " + waits_in +
+                      " for the history");
+    }
+    EXPECT_EQ(history.text(), history_header_line() + "earlier");
+    EXPECT_THAT(history.waiting(), ::testing::StartsWith("2026-12-11T09:41:10+01:00,"));
+    EXPECT_THAT(history.waiting(), ::testing::HasSubstr("\r\n2026-12-11T09:41:20+01:00,"));
+
+    history.files.held_elsewhere.clear();
+    history.clock.second = 30;
+    rig.press_upload();
+    rig.run_for(200);
+    const auto shown = rig.messages_since_press();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0].details,
+                ::testing::EndsWith("Update history: " + std::string(kHistoryFile) + "\n"));
+    const auto records = history.records();
+    ASSERT_EQ(records.size(), 4u) << history.text();
+    EXPECT_EQ(records[0], "earlier");
+    EXPECT_EQ(csv_fields(records[1])[kTime], "2026-12-11T09:41:10+01:00");
+    EXPECT_EQ(csv_fields(records[2])[kTime], "2026-12-11T09:41:20+01:00");
+    EXPECT_EQ(csv_fields(records[3])[kTime], "2026-12-11T09:41:30+01:00");
+    for (const auto& record : records) EXPECT_EQ(record.find('\r'), std::string::npos) << record;
+    EXPECT_EQ(history.waiting(), "");
+}
+
+// Where the record cannot wait either (the folder is read-only), the details say only that it is
+// not in the history.
+TEST(AttemptRecord, ARecordThatCannotWaitIsSaidToBeMissing) {
+    UploadRig rig;
+    rig.world.add_meter(kMeterPort);
+    rig.world.history.files.held_elsewhere[kHistoryFile] = "Sharing violation";
+    rig.world.history.files.held_elsewhere[std::string(kHistoryFile) + ".pending"] =
+        "Permission denied";
+    rig.load();
+    rig.press_upload();
+    rig.run_for(200);
+    const auto shown = rig.messages_since_press();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0].details,
+                ::testing::EndsWith("This update is not in the update history " +
+                                    std::string(kHistoryFile) + ": Sharing violation.\n"));
+    EXPECT_EQ(rig.world.history.waiting(), "");
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// The update history on Windows while a spreadsheet holds it open without sharing it (share mode
+// 0, as spreadsheets open a CSV file): the record waits beside it, the reason is the system's own
+// words in a sentence of the program's, and the record goes in once the spreadsheet lets go.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "system/record_file.h"
+#include "upload/update_history.h"
+
+namespace r462xe {
+namespace {
+
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        static std::mt19937_64 random(std::random_device{}());
+        const auto temp = std::filesystem::temp_directory_path();
+        do {
+            path_ = temp / ("r462xe-shared-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string read_all(const std::filesystem::path& file) {
+    std::ifstream input(file, std::ios::binary);
+    std::ostringstream text;
+    text << input.rdbuf();
+    return text.str();
+}
+
+// The system's words for `error` as FormatMessage gives them: a sentence and its line end.
+std::string system_words(DWORD error) {
+    char buffer[512];
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, buffer, sizeof buffer, nullptr);
+    return std::string(buffer, length);
+}
+
+constexpr const char* kHeader = "Time,Outcome\r\n";
+
+TEST(RecordFile, RecordsWaitWhileASpreadsheetHoldsTheHistory) {
+    ScratchFolder scratch;
+    const auto file = scratch.path() / "history.csv";
+    const auto pending = scratch.path() / "history.csv.pending";
+    ASSERT_EQ(append_record(file, kHeader, "t1,updated\r\n").why_unwritten, "");
+
+    const HANDLE spreadsheet = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
+    const RecordWrite second = append_record(file, kHeader, "t2,refused\r\n");
+    const RecordWrite third = append_record(file, kHeader, "t3,updated\r\n");
+    CloseHandle(spreadsheet);
+
+    // The system's sentence without its full stop and line end: the details end it with their own.
+    std::string words = system_words(ERROR_SHARING_VIOLATION);
+    ASSERT_TRUE(words.ends_with(".\r\n")) << words;
+    words.resize(words.size() - 3);
+    EXPECT_EQ(second.why_unwritten, words);
+    EXPECT_EQ(second.kept_aside_in, pending);
+    EXPECT_EQ(third.kept_aside_in, pending);
+    const std::string details = history_place_details(file, second);
+    EXPECT_EQ(details.find(".."), std::string::npos) << details;
+    EXPECT_EQ(read_all(pending), "t2,refused\r\nt3,updated\r\n");
+    EXPECT_EQ(read_all(file), "Time,Outcome\r\nt1,updated\r\n");
+
+    const RecordWrite fourth = append_record(file, kHeader, "t4,refused\r\n");
+    EXPECT_EQ(fourth.why_unwritten, "");
+    EXPECT_TRUE(fourth.kept_aside_in.empty());
+    EXPECT_EQ(read_all(file),
+              "Time,Outcome\r\nt1,updated\r\nt2,refused\r\nt3,updated\r\nt4,refused\r\n");
+    EXPECT_EQ(read_all(pending), "");
+}
+
+}  // namespace
+}  // namespace r462xe
