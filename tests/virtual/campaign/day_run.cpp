@@ -293,7 +293,7 @@ class Day {
 
     // The update history's new records, checked against what crossed the lines up to now.
     void read_records(std::vector<RuleBreak>& found) {
-        const auto& records = bench_.world.history.records;
+        const auto& records = bench_.world.history.records();
         ledger_.check_records(records, records_read_, found);
         for (; records_read_ < records.size(); ++records_read_) {
             log("record: " + records[records_read_]);

@@ -78,8 +78,8 @@ TEST(MeterGoneRecord, APressOnAPortWithoutAMeterNamesNoMeter) {
     rig.handle([&] { rig.form.Command2_Click(); });
     rig.run_for(200);
 
-    ASSERT_EQ(rig.world.history.records.size(), 1u);
-    const auto fields = testing::csv_fields(rig.world.history.records[0]);
+    ASSERT_EQ(rig.world.history.records().size(), 1u);
+    const auto fields = testing::csv_fields(rig.world.history.records()[0]);
     ASSERT_EQ(fields.size(), static_cast<std::size_t>(testing::kHistoryColumns));
     EXPECT_EQ(fields[testing::kPort], "COM1");
     EXPECT_EQ(fields[testing::kModel], "");

@@ -272,8 +272,8 @@ TEST(RunnerTranscript, AReaderThatGoesAwayLeavesTheUpdateGoingOn) {
     EXPECT_EQ(said, std::vector<std::string>{"standard output: the transcript's reader went away; "
                                              "the run goes on without a transcript"});
     EXPECT_TRUE(reader.taken().ends_with(" ProgressBar1.value 20\n")) << reader.taken();
-    ASSERT_EQ(rig.world.history.records.size(), 1u);
-    EXPECT_EQ(testing::csv_fields(rig.world.history.records[0])[testing::kOutcome], "updated");
+    ASSERT_EQ(rig.world.history.records().size(), 1u);
+    EXPECT_EQ(testing::csv_fields(rig.world.history.records()[0])[testing::kOutcome], "updated");
 }
 
 // The time in seconds with three decimals, rounded, then the change.
