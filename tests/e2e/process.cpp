@@ -230,10 +230,6 @@ Pty::Pty() {
     drainer_ = std::thread([this] { drain(); });
 }
 
-Pty::~Pty() {
-    hang_up();
-}
-
 void Pty::drain() {
     while (!stop_) {
         pollfd fd{master_, POLLIN, 0};
@@ -257,9 +253,22 @@ std::string Pty::received() {
 void Pty::hang_up() {
     stop_ = true;
     if (drainer_.joinable()) drainer_.join();
-    if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
-    slave_ = master_ = -1;
+    master_ = -1;
+}
+
+Pty::~Pty() {
+    hang_up();
+    if (slave_ >= 0) ::close(slave_);
+}
+
+ReservedTerminal::ReservedTerminal(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_ < 0) fail("open " + path);
+}
+
+ReservedTerminal::~ReservedTerminal() {
+    ::close(fd_);
 }
 
 MeterSim::MeterSim(const std::vector<std::string>& options)
@@ -271,8 +280,9 @@ MeterSim::MeterSim(const std::vector<std::string>& options)
     const auto has_line = [](const std::string& out) {
         return out.find('\n') != std::string::npos;
     };
-    if (child_.wait_for_output(has_line, std::chrono::seconds(10)))
-        path_ = child_.out().substr(0, child_.out().find('\n'));
+    if (!child_.wait_for_output(has_line, std::chrono::seconds(10))) return;
+    path_ = child_.out().substr(0, child_.out().find('\n'));
+    reserved_ = std::make_unique<ReservedTerminal>(path_);
 }
 
 bool MeterSim::flash_matches(Seconds timeout) {

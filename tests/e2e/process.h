@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -75,7 +76,8 @@ class Child {
 };
 
 // A pseudo-terminal: the program under test opens `path()` as its serial port; the test keeps the
-// other end, where everything the program sends is collected by a thread.
+// other end, where everything the program sends is collected by a thread. The terminal's number
+// stays taken until the object goes, hung up or not (see ReservedTerminal).
 class Pty {
   public:
     Pty();
@@ -86,14 +88,16 @@ class Pty {
     const std::string& path() const { return path_; }
     // Everything the program has sent so far.
     std::string received();
-    // The cable is pulled: both ends the test holds are closed, the program's port hangs up.
+    // The cable is pulled: the test's end is closed, the program's port hangs up and the path
+    // goes away. The number stays taken until the object goes.
     void hang_up();
 
   private:
     void drain();
 
     int master_ = -1;
-    // Held open so that the terminal exists however often the program opens and closes it.
+    // Held open until the object goes: the terminal exists however often the program opens and
+    // closes it, and after a hang-up its number is not handed to another test's terminal.
     int slave_ = -1;
     std::string path_;
     std::atomic<bool> stop_{false};
@@ -102,8 +106,26 @@ class Pty {
     std::thread drainer_;
 };
 
-// r462xe-meter-sim on a pseudo-terminal of its own. Its stdout carries the device path (first
-// line) and the flash verdicts; its stderr is its log of the line.
+// Keeps a pseudo-terminal's number taken while it lives, by holding the path's terminal open.
+// When the program at the terminal's other end exits (a pulled cable), its path goes away, but
+// the kernel hands the number to a new terminal only once nothing holds the old one. Without this,
+// the updater under test, reopening its vanished port a moment later, would open and lock another
+// test's new meter at the same path. Declared before the updater's Child, it outlives it.
+class ReservedTerminal {
+  public:
+    // Throws std::system_error when `path` cannot be opened.
+    explicit ReservedTerminal(const std::string& path);
+    ReservedTerminal(const ReservedTerminal&) = delete;
+    ReservedTerminal& operator=(const ReservedTerminal&) = delete;
+    ~ReservedTerminal();
+
+  private:
+    int fd_ = -1;
+};
+
+// r462xe-meter-sim on a pseudo-terminal of its own, whose number stays taken until the object
+// goes, even after the meter has exited. Its stdout carries the device path (first line) and the
+// flash verdicts; its stderr is its log of the line.
 class MeterSim {
   public:
     explicit MeterSim(const std::vector<std::string>& options);
@@ -118,6 +140,7 @@ class MeterSim {
   private:
     Child child_;
     std::string path_;
+    std::unique_ptr<ReservedTerminal> reserved_;
 };
 
 class TempDir {

@@ -13,12 +13,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Whether `pid` has `path` open, also once the path has gone (the hung-up terminal's).
 bool holds_open(pid_t pid, const std::string& path) {
     std::error_code error;
     for (const auto& entry :
          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
         std::error_code ignored;
-        if (std::filesystem::read_symlink(entry.path(), ignored) == path) return true;
+        const auto target = std::filesystem::read_symlink(entry.path(), ignored);
+        if (target == path || target == path + " (deleted)") return true;
     }
     return false;
 }
