@@ -1,5 +1,7 @@
 #include "e2e/failure_story.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -7,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "e2e/port_holders.h"
 #include "e2e/transcript.h"
 
 namespace r462xe::e2e {
@@ -34,6 +37,23 @@ std::string how_it_stands(Child& runner) {
     return "exited with status " + std::to_string(runner.exit_status());
 }
 
+// Who else has the meter's terminal: the process its lock file names and any process that has it
+// open, besides this test, its meter and its runner. A search that found the port "held" says
+// by whom here.
+std::string holders_of(const std::string& device, Child& runner, MeterSim& meter) {
+    std::string said;
+    if (const auto lock = lock_holder(device)) {
+        said += "  " + lock->text;
+        if (lock->pid == runner.pid()) said += ", the runner under test";
+        said += "\n";
+    }
+    const std::vector<pid_t> ours = {::getpid(), runner.pid(), meter.child().pid()};
+    for (const pid_t pid : processes_holding(device))
+        if (std::ranges::find(ours, pid) == ours.end())
+            said += "  also open in " + process_text(pid) + "\n";
+    return said.empty() ? " no lock file, no other program\n" : "\n" + said;
+}
+
 }  // namespace
 
 std::string runner_story(Child& runner, MeterSim& meter) {
@@ -41,6 +61,8 @@ std::string runner_story(Child& runner, MeterSim& meter) {
     story << "runner: " << how_it_stands(runner) << "\n";
     const std::string err = runner.err();
     story << "runner's standard error:" << (err.empty() ? " nothing\n" : "\n" + err);
+    if (!meter.path().empty())
+        story << "who holds " << meter.path() << ":" << holders_of(meter.path(), runner, meter);
 
     const std::string out = runner.out();
     // Whole lines only: the runner may be writing one now.

@@ -3,7 +3,6 @@
 // number makes other serial tools refuse the port once that number is reused.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 
 #include "e2e/failure_story.h"
 #include "e2e/meter_and_image.h"
+#include "e2e/port_holders.h"
 #include "e2e/process.h"
 #include "e2e/transcript.h"
 #include "virtual/rig/csv_fields.h"
@@ -21,14 +21,6 @@ namespace r462xe::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The serial port's lock file, as the system's serial tools name it: LCK.. and the device's path
-// below /dev with its slashes as underscores, in the system's lock folder.
-std::string lock_file_of(const std::string& device) {
-    std::string name = device.substr(std::string("/dev/").size());
-    std::ranges::replace(name, '/', '_');
-    return "/var/lock/LCK.." + name;
-}
 
 struct EndCase {
     const char* name;
@@ -49,7 +41,12 @@ TEST_P(RunnerEnd, ClosesThePortAndItsLockFileGoes) {
     MeterAndImage setup({}, false);
     ASSERT_FALSE(setup.meter.path().empty()) << setup.meter.log();
     const std::string lock_file = lock_file_of(setup.meter.path());
-    std::filesystem::remove(lock_file);
+    // A fresh terminal's lock file was left by a program that used an earlier terminal of this
+    // number. One whose process has ended the runner takes over; one whose process lives is
+    // another program's port, not to be deleted here: the test says whose it is.
+    const auto earlier = lock_holder(setup.meter.path());
+    ASSERT_FALSE(earlier && (earlier->alive || !earlier->pid))
+        << "a fresh terminal is locked: " << earlier->text;
 
     Child runner(runner_command({{1, setup.meter.path()}}, setup.folder.path(), c.options),
                  offscreen_env(setup.runtime));

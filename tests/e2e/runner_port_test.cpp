@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <string>
 
 #include "e2e/image_fixture.h"
+#include "e2e/port_holders.h"
 #include "e2e/process.h"
 
 namespace r462xe::e2e {
@@ -13,16 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Whether `pid` has `path` open, also once the path has gone (the hung-up terminal's).
 bool holds_open(pid_t pid, const std::string& path) {
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        std::error_code ignored;
-        const auto target = std::filesystem::read_symlink(entry.path(), ignored);
-        if (target == path || target == path + " (deleted)") return true;
-    }
-    return false;
+    const auto holders = processes_holding(path);
+    return std::ranges::find(holders, pid) != holders.end();
 }
 
 TEST(RunnerPort, HangUpStopsListeningWithoutBusyProcessor) {
