@@ -17,7 +17,7 @@ TEST(MeterTerminal, ADeadMetersNumberIsNotHandedToTheNextOne) {
     MeterSim first({});
     ASSERT_FALSE(first.path().empty()) << first.log();
     first.child().send_signal(SIGTERM);
-    ASSERT_TRUE(first.child().wait_for_exit(10s)) << first.log();
+    ASSERT_TRUE(first.child().wait_for_exit(kMoment)) << first.log();
     // The meter's end went with it: whoever reopens the path finds nothing there.
     EXPECT_FALSE(std::filesystem::exists(first.path()));
 

@@ -280,7 +280,7 @@ MeterSim::MeterSim(const std::vector<std::string>& options)
     const auto has_line = [](const std::string& out) {
         return out.find('\n') != std::string::npos;
     };
-    if (!child_.wait_for_output(has_line, std::chrono::seconds(10))) return;
+    if (!child_.wait_for_output(has_line, kMoment)) return;
     path_ = child_.out().substr(0, child_.out().find('\n'));
     reserved_ = std::make_unique<ReservedTerminal>(path_);
 }

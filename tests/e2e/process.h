@@ -19,6 +19,11 @@ namespace r462xe::e2e {
 
 using Seconds = std::chrono::duration<double>;
 
+// How long a test waits for a step that an idle machine takes in a moment (a program's start or
+// end, the meter's verdict, a window shown): a machine that others load may stall for seconds,
+// and only a failing test waits it out. Not for a wait that is itself what a test checks.
+inline constexpr Seconds kMoment{30};
+
 // A program of the build folder.
 std::string bin(const std::string& name);
 
@@ -135,7 +140,7 @@ class MeterSim {
     Child& child() { return child_; }
     std::string log() { return child_.err(); }
     // Waits for the verdict that --expect-image asks for; true when the flash equals the file.
-    bool flash_matches(Seconds timeout);
+    bool flash_matches(Seconds timeout = kMoment);
 
   private:
     Child child_;

@@ -55,7 +55,7 @@ TEST_F(ProductInstance, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
     auto first = start();
     ASSERT_TRUE(wait_for_lock());
     auto second = start();
-    ASSERT_TRUE(second->wait_for_exit(10s));
+    ASSERT_TRUE(second->wait_for_exit(kMoment));
     EXPECT_EQ(second->exit_status(), 0);
     EXPECT_EQ(second->out(), "");
     EXPECT_TRUE(first->running());
@@ -82,7 +82,7 @@ TEST_F(ProductInstance, SecondStartSaysSoWhenTheFirstDoesNotAnswer) {
     EXPECT_EQ(count_of(second->err(), "\n"), 1u) << second->err();
     // Running again, it answers the next start.
     auto third = start();
-    ASSERT_TRUE(third->wait_for_exit(10s));
+    ASSERT_TRUE(third->wait_for_exit(kMoment));
     EXPECT_EQ(third->exit_status(), 0) << third->err();
     EXPECT_TRUE(first->running());
 }
@@ -95,7 +95,7 @@ TEST_F(ProductInstance, InstanceStartsAfterTheLastOneCrashed) {
     // Still running: it took the stale lock instead of ending as a second instance.
     EXPECT_FALSE(next->wait_for_exit(3s)) << next->err();
     auto third = start();
-    ASSERT_TRUE(third->wait_for_exit(10s));
+    ASSERT_TRUE(third->wait_for_exit(kMoment));
     EXPECT_EQ(third->exit_status(), 0);
 }
 
@@ -118,7 +118,7 @@ TEST_P(ProductWithoutDisplay, EndsAtOnceWithOneLineAndHoldsNothing) {
     auto env = GetParam().env;
     env["XDG_RUNTIME_DIR"] = runtime_.path();
     Child headless({folder_.file("r462xe-fwupdate")}, env, GetParam().unset);
-    ASSERT_TRUE(headless.wait_for_exit(10s)) << headless.err();
+    ASSERT_TRUE(headless.wait_for_exit(kMoment)) << headless.err();
     EXPECT_EQ(headless.end_signal(), 0);
     EXPECT_NE(headless.exit_status(), 0);
     EXPECT_EQ(headless.out(), "");

@@ -52,7 +52,7 @@ bool eventually(const std::function<bool()>& holds, Seconds timeout) {
 pid_t active_window_pid(const std::string& display) {
     Child xdotool({system_program("xdotool"), "getactivewindow", "getwindowpid"},
                   {{"DISPLAY", display}});
-    xdotool.wait_for_exit(10s);
+    xdotool.wait_for_exit(kMoment);
     if (xdotool.exit_status() != 0)
         return xdotool.err().find("no pid") != std::string::npos ? -1 : 0;
     return static_cast<pid_t>(std::stol(xdotool.out()));
@@ -62,7 +62,7 @@ pid_t active_window_pid(const std::string& display) {
 bool manager_ready(const std::string& display) {
     Child xprop({system_program("xprop"), "-root", "_NET_SUPPORTING_WM_CHECK"},
                 {{"DISPLAY", display}});
-    xprop.wait_for_exit(10s);
+    xprop.wait_for_exit(kMoment);
     return xprop.out().find("window id #") != std::string::npos;
 }
 
@@ -84,7 +84,7 @@ TEST(ProductOneWindow, SecondStartBringsTheFirstWindowToTheFrontAndEnds) {
     VirtualDisplay display;
     ASSERT_NE(display.name(), "") << display.log();
     WindowManager manager(display.name());
-    ASSERT_TRUE(eventually([&] { return manager_ready(display.name()); }, 10s))
+    ASSERT_TRUE(eventually([&] { return manager_ready(display.name()); }, kMoment))
         << manager.child().err();
 
     ProductCopy product;
@@ -95,11 +95,12 @@ TEST(ProductOneWindow, SecondStartBringsTheFirstWindowToTheFrontAndEnds) {
     // An instance that crashed leaves its lock and its socket behind; the next one takes both.
     {
         Child crashed({product.program()}, env, unset);
-        ASSERT_TRUE(eventually([&] { return fs::exists(runtime.file(kLockFile)); }, 10s));
+        ASSERT_TRUE(eventually([&] { return fs::exists(runtime.file(kLockFile)); }, kMoment));
         crashed.kill_now();
     }
     Child first({product.program()}, env, unset);
-    ASSERT_TRUE(eventually([&] { return active_window_pid(display.name()) == first.pid(); }, 10s))
+    ASSERT_TRUE(
+        eventually([&] { return active_window_pid(display.name()) == first.pid(); }, kMoment))
         << first.err();
 
     // Another program's window takes the front.
@@ -110,15 +111,16 @@ TEST(ProductOneWindow, SecondStartBringsTheFirstWindowToTheFrontAndEnds) {
             const pid_t active = active_window_pid(display.name());
             return active != 0 && active != first.pid();
         },
-        10s))
+        kMoment))
         << other.err();
 
     Child second({product.program()}, env, unset);
-    ASSERT_TRUE(second.wait_for_exit(10s));
+    ASSERT_TRUE(second.wait_for_exit(kMoment));
     EXPECT_EQ(second.exit_status(), 0);
     EXPECT_EQ(second.out(), "");
     EXPECT_EQ(second.err(), "");
-    EXPECT_TRUE(eventually([&] { return active_window_pid(display.name()) == first.pid(); }, 5s))
+    EXPECT_TRUE(
+        eventually([&] { return active_window_pid(display.name()) == first.pid(); }, kMoment))
         << "the active window belongs to " << active_window_pid(display.name());
     EXPECT_TRUE(first.running()) << first.err();
 }
@@ -134,7 +136,8 @@ class ProductLockFolder : public ::testing::Test {
             std::vector<std::string>{product_.program()},
             std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
                                                {"XDG_RUNTIME_DIR", blocker_runtime_.path()}});
-        ASSERT_TRUE(eventually([&] { return fs::exists(blocker_runtime_.file(kLockFile)); }, 10s))
+        ASSERT_TRUE(
+            eventually([&] { return fs::exists(blocker_runtime_.file(kLockFile)); }, kMoment))
             << blocker_->err();
     }
 
@@ -170,7 +173,7 @@ class ProductLockFolder : public ::testing::Test {
         EXPECT_EQ(status.st_uid, ::getuid());
         EXPECT_EQ(status.st_mode & 07777, 0700u);
         auto second = start(extra);
-        ASSERT_TRUE(second->wait_for_exit(10s));
+        ASSERT_TRUE(second->wait_for_exit(kMoment));
         EXPECT_EQ(second->exit_status(), 0);
         EXPECT_EQ(own_lines(second->err()), std::vector<std::string>{}) << second->err();
         EXPECT_TRUE(first->running());
@@ -237,7 +240,7 @@ TEST_F(ProductLockFolder, WithNoFolderOfTheUsersOwnItSaysSoAndEnds) {
     fs::create_directories(cache_folder());
     ASSERT_EQ(::chmod(cache_folder().c_str(), 0777), 0);
     auto product = start();
-    ASSERT_TRUE(product->wait_for_exit(10s));
+    ASSERT_TRUE(product->wait_for_exit(kMoment));
     EXPECT_EQ(product->exit_status(), 1);
     EXPECT_EQ(product->out(), "");
     const auto lines = own_lines(product->err());
@@ -260,7 +263,7 @@ TEST_F(ProductLockFolder, ACacheFolderThatCannotBeMadeIsNamedWithWhy) {
     ASSERT_EQ(::chmod(tmp_folder().c_str(), 0777), 0);
     home_.write(".cache", "not a folder");
     auto product = start();
-    ASSERT_TRUE(product->wait_for_exit(10s));
+    ASSERT_TRUE(product->wait_for_exit(kMoment));
     EXPECT_EQ(product->exit_status(), 1);
     const auto lines = own_lines(product->err());
     ASSERT_EQ(lines.size(), 1u) << product->err();

@@ -23,7 +23,7 @@ std::string icon_property(const std::string& display, Seconds timeout) {
     while (std::chrono::steady_clock::now() < deadline) {
         Child xprop({system_program("xprop"), "-display", display, "-name", kWindowCaption,
                      "_NET_WM_ICON"});
-        xprop.wait_for_exit(10s);
+        xprop.wait_for_exit(kMoment);
         reported = xprop.out() + xprop.err();
         if (reported.starts_with("_NET_WM_ICON(")) return reported;
         std::this_thread::sleep_for(100ms);
@@ -46,7 +46,7 @@ TEST(ProductWindowIcon, WindowCarriesTheIconInItsThreeSizes) {
                   {{"DISPLAY", display.name()}, {"XDG_RUNTIME_DIR", runtime.path()}},
                   {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
 
-    const std::string icon = icon_property(display.name(), 10s);
+    const std::string icon = icon_property(display.name(), kMoment);
     EXPECT_TRUE(product.running()) << product.err();
     EXPECT_TRUE(icon.starts_with("_NET_WM_ICON(CARDINAL)")) << icon;
     for (const char* size : {"Icon (16 x 16):", "Icon (32 x 32):", "Icon (48 x 48):"})

@@ -58,14 +58,14 @@ TEST(RunnerBench, ThreeRunnersUpdateThreeMetersAtOnce) {
         EXPECT_EQ(last_value(lines, "Label5.caption"), "\"" + serials[i] + "\"") << runner.out();
         EXPECT_EQ(values_of(lines, "msgbox"), std::vector<std::string>{kSuccessBox})
             << runner.out();
-        EXPECT_TRUE(meters[i]->flash_matches(10s)) << meters[i]->child().out() << meters[i]->log();
+        EXPECT_TRUE(meters[i]->flash_matches()) << meters[i]->child().out() << meters[i]->log();
     }
     // Side by side, not one after another: the three take little more than one alone.
     EXPECT_LT(wall.count(), 2 * kOneUpdate.count());
 
     // One history for the user, one whole record per runner, each with its own meter.
     Child sha256sum({system_program("sha256sum"), folder.file(kImageName)});
-    ASSERT_TRUE(sha256sum.wait_for_exit(10s));
+    ASSERT_TRUE(sha256sum.wait_for_exit(kMoment));
     const std::string digest = sha256sum.out().substr(0, 64);
     std::ifstream history(runtime.path() + "/state/r462xe-fwupdate/history.csv", std::ios::binary);
     std::vector<std::string> lines;

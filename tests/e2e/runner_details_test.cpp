@@ -152,7 +152,7 @@ TEST(RunnerProgressText, TellsThePhaseAndTheTimeLeftThroughAWholeUpdate) {
                  offscreen_env(runtime));
     ASSERT_TRUE(runner.wait_for_exit(240s)) << runner.out();
     ASSERT_EQ(runner.exit_status(), 0) << runner.err();
-    EXPECT_TRUE(meter.flash_matches(5s));
+    EXPECT_TRUE(meter.flash_matches());
 
     const auto lines = parse_transcript(runner.out());
     const auto success = find_line(lines, "msgbox");

@@ -29,7 +29,7 @@ TEST(RunnerHistory, AnUnwritableHistoryIsSaidOnceAndTheUpdateSucceeds) {
                  env);
     ASSERT_TRUE(runner.wait_for_exit(240s)) << runner_story(runner, setup.meter);
     EXPECT_EQ(runner.exit_status(), 0) << runner_story(runner, setup.meter);
-    EXPECT_TRUE(setup.meter.flash_matches(10s));
+    EXPECT_TRUE(setup.meter.flash_matches());
 
     const std::string file = setup.runtime.file("state") + "/r462xe-fwupdate/history.csv";
     // Other lines may come from the machine (no system bus, say): those about the history.

@@ -49,7 +49,7 @@ class PrivateSystemBus {
         const auto has_line = [](const std::string& out) {
             return out.find('\n') != std::string::npos;
         };
-        if (!daemon_.wait_for_output(has_line, 10s)) return;
+        if (!daemon_.wait_for_output(has_line, kMoment)) return;
         address_ = daemon_.out().substr(0, daemon_.out().find('\n'));
         if (!with_logind) return;
         template_.write("counting_logind.py", kCountingLogind);
@@ -75,7 +75,7 @@ class PrivateSystemBus {
                     "--dest=org.freedesktop.login1", "/org/freedesktop/login1",
                     "org.freedesktop.login1.Manager.ListInhibitors"},
                    {{"DBUS_SYSTEM_BUS_ADDRESS", address_}});
-        if (!call.wait_for_exit(10s) || call.exit_status() != 0) return std::nullopt;
+        if (!call.wait_for_exit(kMoment) || call.exit_status() != 0) return std::nullopt;
         std::vector<std::string> found;
         std::istringstream reply(call.out());
         std::string line;
@@ -145,7 +145,7 @@ TEST(RunnerKeepAwake, OneInhibitorPerUpdateHeldWhileItRunsAndNoneAfter) {
     EXPECT_EQ(runner.exit_status(), 0) << runner.out() << runner.err();
     EXPECT_EQ(count_of(runner.out(), " msgbox \"Power cycle the Meter\""), 1u) << runner.out();
     EXPECT_EQ(count_of(runner.out(), " msgbox \"Firmware Update\""), 1u) << runner.out();
-    EXPECT_TRUE(meter.flash_matches(5s)) << meter.child().out() << meter.log();
+    EXPECT_TRUE(meter.flash_matches()) << meter.child().out() << meter.log();
     EXPECT_EQ(bus.inhibitors(), std::vector<std::string>{});
     EXPECT_EQ(count_of(bus.logind_calls(), " Inhibit "), 2u) << bus.logind_calls();
     EXPECT_EQ(count_of(runner.err(), "sleep"), 0u) << runner.err();

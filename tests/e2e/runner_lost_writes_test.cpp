@@ -70,7 +70,7 @@ TEST(RunnerLostWrites, AReaderThatStopsAtBlock20LeavesTheUpdateGoingOn) {
                                          "the run goes on without a transcript",
                                "runner status 0"))
         << pipeline.err();
-    EXPECT_TRUE(setup.meter.flash_matches(10s)) << setup.meter.log();
+    EXPECT_TRUE(setup.meter.flash_matches()) << setup.meter.log();
     std::ifstream history(setup.runtime.path() + "/state/r462xe-fwupdate/history.csv");
     std::vector<std::string> lines;
     for (std::string line; std::getline(history, line);) lines.push_back(line);
@@ -102,7 +102,7 @@ TEST(RunnerLostWrites, AFileSizeLimitCostsTheRecordingAndTheHistoryOnly) {
 
     EXPECT_EQ(limited.end_signal(), 0);
     EXPECT_EQ(limited.exit_status(), 0) << runner_story(limited, setup.meter);
-    EXPECT_TRUE(setup.meter.flash_matches(10s)) << setup.meter.log();
+    EXPECT_TRUE(setup.meter.flash_matches()) << setup.meter.log();
     const auto lines = parse_transcript(limited.out());
     const auto lost = find_line(lines, "record-lost", "\"File too large\"");
     ASSERT_TRUE(lost) << limited.out();

@@ -94,7 +94,7 @@ struct Replay {
 TEST(RunnerRecordAndReplay, TheReplayedMeterGivesTheSameWindow) {
     RecordedUpdate recorded;
     ASSERT_EQ(recorded.status, 0) << recorded.transcript;
-    ASSERT_TRUE(recorded.setup.meter.flash_matches(5s));
+    ASSERT_TRUE(recorded.setup.meter.flash_matches());
     // The notes say what the session was made with and how it ended.
     EXPECT_NE(recorded.recording.find("# r462xe recording 1\n"), std::string::npos);
     EXPECT_NE(recorded.recording.find("# image R462XE_V307_20200521.QF sha256 "),

@@ -36,7 +36,7 @@ TEST(RunnerMissedPlainCommand, TheNextPressUpdatesTheMeter) {
     EXPECT_EQ(last_value(lines, "Label4.caption"), "\"V3.07\"");
     const std::string log = bench.meter.log();
     EXPECT_EQ(count_of(log, kPlainEnterLogged), 2u) << log;
-    EXPECT_TRUE(bench.meter.flash_matches(5s)) << bench.meter.child().out() << log;
+    EXPECT_TRUE(bench.meter.flash_matches()) << bench.meter.child().out() << log;
 }
 
 // After "UPGR 0" the meter writes and then answers nothing until it is power-cycled: no success

@@ -147,7 +147,7 @@ TEST_P(RunnerArguments, RefusesWithStatus2AndSaysWhy) {
     const auto& arguments = GetParam().arguments;
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     Child runner(argv, offscreen_env(runtime));
-    ASSERT_TRUE(runner.wait_for_exit(10s));
+    ASSERT_TRUE(runner.wait_for_exit(kMoment));
     EXPECT_EQ(runner.exit_status(), 2);
     EXPECT_EQ(runner.out(), "");
     EXPECT_NE(runner.err().find("Usage: r462xe-fwupdate-runner [options]"), std::string::npos)
@@ -191,7 +191,7 @@ TEST_P(RunnerInfo, PrintsAndExits0) {
     std::vector<std::string> argv = {bin("r462xe-fwupdate-runner")};
     argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
     Child runner(argv, offscreen_env(runtime));
-    ASSERT_TRUE(runner.wait_for_exit(10s));
+    ASSERT_TRUE(runner.wait_for_exit(kMoment));
     EXPECT_EQ(runner.exit_status(), 0) << runner.err();
     EXPECT_EQ(runner.err(), "");
     std::size_t from = 0;

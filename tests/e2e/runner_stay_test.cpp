@@ -29,7 +29,7 @@ TEST(RunnerStay, KeepsTheWindowOpenAfterTheUpdate) {
     ASSERT_TRUE(runner.wait_for_output(
         [&](const std::string& out) { return out.find(success) != std::string::npos; }, 240s))
         << runner_story(runner, meter);
-    EXPECT_TRUE(meter.flash_matches(10s)) << meter.log();
+    EXPECT_TRUE(meter.flash_matches()) << meter.log();
 
     // The box answers itself after 0.5 s and the presses are over; without --stay the window
     // would close at the next idle look, 0.2 s later.

@@ -114,7 +114,7 @@ TEST_P(RunnerUpload, CompletesAndTheMeterHoldsTheImage) {
         EXPECT_EQ(last_value(lines, std::string(control) + ".enabled"), "true") << control;
     EXPECT_EQ(progress_values(lines), progress_of_run(given.blocks_sent));
 
-    EXPECT_TRUE(meter.flash_matches(5s)) << meter.child().out() << meter.log();
+    EXPECT_TRUE(meter.flash_matches()) << meter.child().out() << meter.log();
     const std::string log = meter.log();
     std::size_t from = 0;
     for (const auto& entry : given.meter_saw) {
@@ -238,7 +238,7 @@ TEST_P(RunnerSilentMeter, PowerCycleMessageThenTheSecondPressStartsAgainFromBloc
         EXPECT_EQ(last_value(lines, "Label4.caption"), "\"V3.07\"");
         for (const char* control : {"Command1", "COM1", "Command2"})
             EXPECT_EQ(last_value(lines, std::string(control) + ".enabled"), "true") << control;
-        EXPECT_TRUE(meter.flash_matches(5s)) << meter.child().out() << log;
+        EXPECT_TRUE(meter.flash_matches()) << meter.child().out() << log;
     } else {
         EXPECT_EQ(runner.exit_status(), 1) << runner.err();
         EXPECT_EQ(values_of(lines, "msgbox"),

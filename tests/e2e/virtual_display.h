@@ -21,15 +21,15 @@ class VirtualDisplay {
         const auto has_line = [](const std::string& out) {
             return out.find('\n') != std::string::npos;
         };
-        if (!server_.wait_for_output(has_line, 10s)) return;
+        if (!server_.wait_for_output(has_line, kMoment)) return;
         const std::string name = ":" + server_.out().substr(0, server_.out().find('\n'));
         // Named once it answers a client: under load a program started at once has been seen
         // failing to connect to a display that Xvfb had just named. With -noreset the server
         // stays as it is when that client leaves, instead of resetting under the next one.
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + kMoment;
         while (std::chrono::steady_clock::now() < deadline) {
             Child client({system_program("xprop"), "-display", name, "-root", "-len", "0"});
-            if (client.wait_for_exit(5s) && client.exit_status() == 0) {
+            if (client.wait_for_exit(kMoment) && client.exit_status() == 0) {
                 name_ = name;
                 return;
             }
