@@ -44,26 +44,3 @@ start_meter() {
     cat "$log" >&2
     return 1
 }
-
-# ctest_rerunning_real_time PRESET LABEL: runs the tests of that test preset. A real-time test
-# waits on processes that a busy machine may hold up for seconds: when only tests labelled LABEL
-# failed, at most three, they run once more. Their first failure stays in the log, and a line
-# names them; any other failure fails at once. Returns ctest's status, 0 when the second run passed.
-ctest_rerunning_real_time() {
-    local preset=$1 label=$2 status=0
-    ctest --preset "$preset" || status=$?
-    [ $status -eq 0 ] && return 0
-    # The numbers of the tests a listing (-N) names, one a line, sorted as comm wants them.
-    local numbers='s/^ *Test *#\([0-9]*\):.*/\1/p'
-    local failed real_time others count names
-    failed=$(ctest --preset "$preset" --rerun-failed -N | sed -n "$numbers" | sort)
-    real_time=$(ctest --preset "$preset" -N -L "^$label\$" | sed -n "$numbers" | sort)
-    others=$(comm -23 <(echo "$failed") <(echo "$real_time"))
-    count=$(echo "$failed" | grep -c . || true)
-    if [ -n "$others" ] || [ "$count" -lt 1 ] || [ "$count" -gt 3 ]; then return $status; fi
-    names=$(ctest --preset "$preset" --rerun-failed -N |
-        sed -n 's/^ *Test *#[0-9]*: \([^ ]*\).*/\1/p' | paste -sd ' ')
-    echo "real-time tests failed, running them once more: $names" >&2
-    ctest --preset "$preset" --rerun-failed || return $?
-    echo "FAILED ONCE, passed when run again: $names" >&2
-}

@@ -12,8 +12,7 @@ started=$SECONDS
 "$root/scripts/build.sh" --preset "$preset"
 built=$SECONDS
 cd "$root"
-source "$root/scripts/lib.sh"
 status=0
-ctest_rerunning_real_time "$preset" e2e || status=$?
+ctest --preset "$preset" || status=$?
 echo "scripts/test.sh: build $((built - started)) s, tests $((SECONDS - built)) s" >&2
 exit $status
