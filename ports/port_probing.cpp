@@ -1,4 +1,6 @@
 // Finding the ports that can be opened, and the meter on them.
+#include <vector>
+
 #include "app/failure_styles.h"
 #include "app/form1.h"
 #include "ports/search_progress_text.h"
@@ -6,8 +8,41 @@
 namespace r462xe {
 
 namespace {
+
 constexpr double kProbeStepWait = 0.1;
+
+bool is_present(const Form1& form, int port) {
+    return form.port_present[static_cast<std::size_t>(port)];
 }
+
+// A port that another program held at its probe may be free a moment later (a terminal program
+// closed, another window's search moved on): when no other port gave a meter, each such port is
+// probed once more, after all the others, and identified if it opens now. Sets `port_no` as the
+// search leaves it: the meter's port, or 17.
+void look_again_at_held_ports(Form1& form) {
+    std::vector<int> held;
+    for (int port = kFirstPortNumber; port <= kLastPortNumber; ++port) {
+        if (form.port_findings[static_cast<std::size_t>(port)].kind == PortFindingKind::Held)
+            held.push_back(port);
+    }
+    const int of = static_cast<int>(held.size());
+    int nth = 0;
+    for (const int port : held) {
+        ++nth;
+        form.port_no = port;
+        form.ProgressBar1.set_text(opening_port_text(port, nth, of));
+        form.open_check();
+        if (is_present(form, port)) {
+            form.ProgressBar1.set_text(searching_port_text(port, nth, of));
+            form.idn_attempts = 0;
+            form.check_idn();
+        }
+        if (form.found_port != 0) return;
+    }
+    form.port_no = kLastPortNumber + 1;
+}
+
+}  // namespace
 
 void Form1::select_comport() {
     forget_port_findings();
@@ -45,7 +80,7 @@ void Form1::open_check() {
 
 void Form1::check_comport() {
     found_port = 0;
-    const auto present = [this](int port) { return port_present[static_cast<std::size_t>(port)]; };
+    const auto present = [this](int port) { return is_present(*this, port); };
     int to_try = 0;
     for (int port = kFirstPortNumber; port <= kLastPortNumber; ++port) to_try += present(port);
     int tried = 0;
@@ -57,6 +92,7 @@ void Form1::check_comport() {
         }
         if (found_port != 0) break;
     }
+    if (found_port == 0) look_again_at_held_ports(*this);
     ProgressBar1.set_text("");
 }
 
