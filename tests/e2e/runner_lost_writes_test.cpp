@@ -79,7 +79,8 @@ TEST(RunnerLostWrites, AReaderThatStopsAtBlock20LeavesTheUpdateGoingOn) {
 }
 
 // A file-size limit (`ulimit -f`) that the recording passes during the blocks and that leaves no
-// room for the history's record: both are lost and said, the update succeeds.
+// room for the history's record: the recording is lost, the record waits beside the history,
+// both are said, and the update succeeds.
 TEST(RunnerLostWrites, AFileSizeLimitCostsTheRecordingAndTheHistoryOnly) {
     constexpr std::size_t kLimit = 16384;
     const std::string prlimit = system_program("prlimit");
@@ -113,10 +114,17 @@ TEST(RunnerLostWrites, AFileSizeLimitCostsTheRecordingAndTheHistoryOnly) {
                            " failed (File too large): the rest of the session is not recorded; "
                            "the update goes on");
     EXPECT_EQ(said[1], kRunner + "update history " + history +
-                           " not written (File too large): this update is not in it");
+                           " not written (File too large): this update waits in " + history +
+                           ".pending for the history");
     EXPECT_TRUE(said[2].starts_with(kRunner + "--record: " + recording + " is incomplete"))
         << said[2];
     EXPECT_TRUE(read_all(history) == earlier) << "the history changed";
+    // The record is kept beside the history, under the limit, until the history can take it.
+    std::vector<std::string> waiting;
+    std::istringstream pending(read_all(history + ".pending"));
+    for (std::string line; std::getline(pending, line);) waiting.push_back(line);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(testing::csv_fields(waiting[0])[testing::kOutcome], "updated") << waiting[0];
 }
 
 }  // namespace
