@@ -6,43 +6,23 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
+#include "rig/scratch_folder.h"
 #include "system/record_file.h"
 #include "upload/update_history.h"
 
 namespace r462xe {
 namespace {
 
-class ScratchFolder {
+using testing::read_all;
+
+// A folder of its own for each test.
+class Scratch : public testing::ScratchFolder {
   public:
-    ScratchFolder() {
-        static std::mt19937_64 random(std::random_device{}());
-        const auto temp = std::filesystem::temp_directory_path();
-        do {
-            path_ = temp / ("r462xe-shared-" + std::to_string(random()));
-        } while (!std::filesystem::create_directory(path_));
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+    Scratch() : ScratchFolder("r462xe-shared-") {}
 };
-
-std::string read_all(const std::filesystem::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    std::ostringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
 
 // The system's words for `error` as FormatMessage gives them: a sentence and its line end.
 std::string system_words(DWORD error) {
@@ -55,7 +35,7 @@ std::string system_words(DWORD error) {
 constexpr const char* kHeader = "Time,Outcome\r\n";
 
 TEST(RecordFile, RecordsWaitWhileASpreadsheetHoldsTheHistory) {
-    ScratchFolder scratch;
+    Scratch scratch;
     const auto file = scratch.path() / "history.csv";
     const auto pending = scratch.path() / "history.csv.pending";
     ASSERT_EQ(append_record(file, kHeader, "t1,updated\r\n").why_unwritten, "");

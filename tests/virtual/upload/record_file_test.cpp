@@ -6,45 +6,24 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "rig/scratch_folder.h"
 #include "system/record_file.h"
 
 namespace r462xe {
 namespace {
 
-// A folder of its own, removed with everything in it at the end.
-class ScratchFolder {
+using testing::read_all;
+
+// A folder of its own for each test.
+class Scratch : public testing::ScratchFolder {
   public:
-    ScratchFolder() {
-        static std::mt19937_64 random(std::random_device{}());
-        const auto temp = std::filesystem::temp_directory_path();
-        do {
-            path_ = temp / ("r462xe-records-" + std::to_string(random()));
-        } while (!std::filesystem::create_directory(path_));
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+    Scratch() : ScratchFolder("r462xe-records-") {}
 };
-
-std::string read_all(const std::filesystem::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    std::ostringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -56,7 +35,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 constexpr const char* kHeader = "Time,Outcome\r\n";
 
 TEST(RecordFile, MakesItsFoldersAndWritesTheHeaderOnce) {
-    ScratchFolder scratch;
+    Scratch scratch;
     const auto file = scratch.path() / "state" / "r462xe-fwupdate" / "history.csv";
     EXPECT_EQ(append_record(file, kHeader, "t1,updated\r\n").why_unwritten, "");
     EXPECT_EQ(append_record(file, kHeader, "t2,refused\r\n").why_unwritten, "");
@@ -79,7 +58,7 @@ TEST(RecordFile, ARecordStartsOnALineOfItsOwn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
-        ScratchFolder scratch;
+        Scratch scratch;
         const auto file = scratch.path() / "history.csv";
         std::ofstream(file, std::ios::binary) << c.before;
         EXPECT_EQ(append_record(file, kHeader, "t2,refused\r\n").why_unwritten, "");
@@ -88,7 +67,7 @@ TEST(RecordFile, ARecordStartsOnALineOfItsOwn) {
 }
 
 TEST(RecordFile, AnEmptyFileGetsTheHeader) {
-    ScratchFolder scratch;
+    Scratch scratch;
     const auto file = scratch.path() / "history.csv";
     std::ofstream(file, std::ios::binary).close();
     EXPECT_EQ(append_record(file, kHeader, "t1,updated\r\n").why_unwritten, "");
@@ -98,7 +77,7 @@ TEST(RecordFile, AnEmptyFileGetsTheHeader) {
 // Writers that append at once, as a bench's runners do: one header, and every record whole on a
 // line of its own. The records are long, so that a write in pieces would show.
 TEST(RecordFile, WritersAtOnceLeaveWholeRecords) {
-    ScratchFolder scratch;
+    Scratch scratch;
     const auto file = scratch.path() / "history.csv";
     constexpr int kWriters = 3;
     constexpr int kRecordsEach = 100;
@@ -137,7 +116,7 @@ TEST(RecordFile, WritersAtOnceLeaveWholeRecords) {
 // A history that another program keeps locked: the record waits in a file beside it, and goes in
 // before the next record, oldest first; the file where it waited is left empty.
 TEST(RecordFile, ARecordTheFileCannotTakeWaitsBesideIt) {
-    ScratchFolder scratch;
+    Scratch scratch;
     const auto file = scratch.path() / "history.csv";
     const auto pending = scratch.path() / "history.csv.pending";
     ASSERT_EQ(append_record(file, kHeader, "t1,updated\r\n").why_unwritten, "");
@@ -163,7 +142,7 @@ TEST(RecordFile, ARecordTheFileCannotTakeWaitsBesideIt) {
 }
 
 TEST(RecordFile, SaysWhyWhenItCannotWrite) {
-    ScratchFolder scratch;
+    Scratch scratch;
     // A file where the folder should be.
     const auto blocker = scratch.path() / "state";
     std::ofstream(blocker, std::ios::binary) << "not a folder";
