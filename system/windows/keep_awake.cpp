@@ -2,7 +2,9 @@
 // dark.
 #include "system/keep_awake.h"
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 namespace r462xe {
