@@ -10,16 +10,12 @@
 
 #include "e2e/process.h"
 #include "system/record_file.h"
+#include "virtual/rig/scratch_folder.h"
 
 namespace r462xe::e2e {
 namespace {
 
-std::string read_all(const std::string& file) {
-    std::ifstream input(file, std::ios::binary);
-    std::ostringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
+using testing::read_all;
 
 // The process may write files only up to `bytes` while it lives; writes beyond fail.
 class FileSizeLimit {

@@ -17,16 +17,12 @@
 #include "e2e/process.h"
 #include "system/record_file.h"
 #include "upload/update_history.h"
+#include "virtual/rig/scratch_folder.h"
 
 namespace r462xe::e2e {
 namespace {
 
-std::string read_all(const std::string& file) {
-    std::ifstream input(file, std::ios::binary);
-    std::ostringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
+using testing::read_all;
 
 // Long enough for any machine to open a file; only a blocked open goes beyond it.
 constexpr auto kHangWait = std::chrono::seconds(20);

@@ -17,6 +17,7 @@
 #include "e2e/runner_texts.h"
 #include "e2e/transcript.h"
 #include "virtual/rig/csv_fields.h"
+#include "virtual/rig/scratch_folder.h"
 
 namespace r462xe::e2e {
 namespace {
@@ -25,12 +26,7 @@ using namespace std::chrono_literals;
 
 const std::string kRunner = "r462xe-fwupdate-runner: ";
 
-std::string read_all(const std::string& file) {
-    std::ifstream input(file, std::ios::binary);
-    std::ostringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
+using testing::read_all;
 
 // The lines of `text` that hold any of `parts`; other lines may come from the machine (no system
 // bus, say).
