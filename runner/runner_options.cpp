@@ -15,7 +15,18 @@ namespace {
 
 constexpr double kLongestAnswerSeconds = 3600;
 
-enum class Option { help, version, port, folder, upload, presses, answer_after, stay, record };
+enum class Option {
+    help,
+    version,
+    port,
+    folder,
+    upload,
+    presses,
+    answer_after,
+    stay,
+    record,
+    json
+};
 
 struct OptionName {
     std::string_view name;  // one letter: after "-", among others; longer: after "--"
@@ -35,6 +46,7 @@ constexpr std::array kOptionNames{
     OptionName{"answer-after", Option::answer_after, true},
     OptionName{"stay", Option::stay, false},
     OptionName{"record", Option::record, true},
+    OptionName{"json", Option::json, false},
 };
 
 // Letters run together after one "-" ("-hv") are read as flags; a one-letter option with a value
@@ -65,7 +77,10 @@ constexpr std::string_view kUsageBody =
     "                      presses, until it is closed.\n"
     "  --record <FILE>     Write every byte that crosses the port, both ways, with\n"
     "                      its time and line speed, to FILE (it holds the meter's\n"
-    "                      serial number).\n";
+    "                      serial number).\n"
+    "  --json              Standard output in JSON, one object a line: each change\n"
+    "                      as it happens, then a summary of the run; errors of the\n"
+    "                      command line too.\n";
 
 const OptionName* find_option(std::string_view name) {
     const auto found = std::ranges::find(kOptionNames, name, &OptionName::name);
@@ -209,6 +224,8 @@ std::optional<std::string> read_ports(const std::vector<std::string>& values,
 ParseResult parse_options(const std::vector<std::string>& arguments) {
     const CommandLineReading reading(arguments);
     ParseResult result;
+    // Known before anything else, so that a command line that cannot run is said in JSON too.
+    result.options.json = reading.given(Option::json);
     const auto fail = [&result](std::string reason) {
         result.outcome = ParseResult::Outcome::Error;
         result.error = std::move(reason);

@@ -37,7 +37,10 @@ const std::string kUsage =
     "                      presses, until it is closed.\n"
     "  --record <FILE>     Write every byte that crosses the port, both ways, with\n"
     "                      its time and line speed, to FILE (it holds the meter's\n"
-    "                      serial number).\n";
+    "                      serial number).\n"
+    "  --json              Standard output in JSON, one object a line: each change\n"
+    "                      as it happens, then a summary of the run; errors of the\n"
+    "                      command line too.\n";
 
 const std::string kVersion = "r462xe-fwupdate-runner 3.07\n";
 
@@ -57,6 +60,7 @@ struct GoodCase {
     double answer_after = 0.5;
     bool stay = false;
     std::optional<std::string> record = std::nullopt;
+    bool json = false;
 };
 
 TEST(RunnerCommandLine, AGoodOneRunsWithTheOptionsItGives) {
@@ -82,6 +86,7 @@ TEST(RunnerCommandLine, AGoodOneRunsWithTheOptionsItGives) {
         {.arguments = {"--folder=-"}, .folder = "-"},
         {.arguments = {"--stay", "--record", "session.rec"}, .stay = true, .record = "session.rec"},
         {.arguments = {"--record", "--upload"}, .record = "--upload"},
+        {.arguments = {"--upload", "--json"}, .upload = true, .json = true},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(command_of(c.arguments));
@@ -95,6 +100,7 @@ TEST(RunnerCommandLine, AGoodOneRunsWithTheOptionsItGives) {
         EXPECT_EQ(options.answer_after, c.answer_after);
         EXPECT_EQ(options.stay, c.stay);
         EXPECT_EQ(options.record, c.record);
+        EXPECT_EQ(options.json, c.json);
         EXPECT_EQ(command_line.out, "");
         EXPECT_EQ(command_line.err, "");
     }
