@@ -29,8 +29,9 @@ std::string phase_event(double seconds, UpdatePhase phase);
 
 // How the run ended, for its last line.
 struct RunSummary {
-    std::string outcome;                   // a word, see outcome_word
-    std::optional<HistoryRecord> attempt;  // the last press's record; none when none was made
+    std::string outcome;  // a word, see outcome_word
+    // The last press's record; without a press, the meter the search identified, if any.
+    std::optional<HistoryRecord> attempt;
     int presses = 0;
     std::string image;         // the image file's name; empty: none was found
     std::string image_sha256;  // empty: the image was not read

@@ -241,10 +241,27 @@ int Runner::end() {
     return status;
 }
 
+std::optional<HistoryRecord> Runner::identified_meter() const {
+    for (int port = kFirstPortNumber; port <= kLastPortNumber; ++port) {
+        const PortFinding& finding = form_.port_findings[static_cast<std::size_t>(port)];
+        if (finding.kind != PortFindingKind::Meter || finding.answer != form_.idn_serial) continue;
+        HistoryRecord meter;
+        meter.port = port;
+        meter.device = finding.trouble.device;
+        meter.model = form_.idn_model;
+        meter.serial = form_.idn_serial;
+        meter.version_before = form_.idn_version;
+        return meter;
+    }
+    return std::nullopt;
+}
+
 RunSummary Runner::summary(int status) const {
     RunSummary summary;
     summary.outcome = outcome_word(status);
     summary.attempt = form_.last_attempt;
+    // Without a press, the meter the search identified, as the window shows it.
+    if (!summary.attempt) summary.attempt = identified_meter();
     summary.presses = presses_;
     summary.image_sha256 = form_.image_sha256();
     summary.history = path_text(form_.history.file(), "");

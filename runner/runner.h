@@ -13,6 +13,7 @@
 
 #include "runner/front_end.h"
 #include "runner/runner_options.h"
+#include "upload/update_history.h"
 
 namespace r462xe {
 class Form1;
@@ -66,6 +67,8 @@ class Runner {
     // One line of standard output as it is, its line end added.
     void write(const std::string& text);
     RunSummary summary(int status) const;
+    // The meter that the last search found and identified, as a record without a press.
+    std::optional<HistoryRecord> identified_meter() const;
     bool succeeded() const;
     bool window_at_rest();
     void press_when_idle();

@@ -91,13 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
                  .runner_options = {"--upload"},
                  .summary_has = {R"("outcome":"not-updated","port":null,)", R"("presses":0,)"}},
         // A model byte beyond ASCII: É, written as its character.
-        JsonCase{.name = "IneligibleMeter",
-                 .meter_options = {"--model", "R4622E\xC9"},
-                 .meter = true,
-                 .runner_options = {"--upload"},
-                 .summary_has = {R"("outcome":"not-updated",)", R"("presses":0,)",
-                                 "\"reason\":\"Incompatible Hardware: Firmware upgrade is not "
-                                 "supported. | The meter is an R4622E\xC3\x89 with serial"}}),
+        JsonCase{
+            .name = "IneligibleMeter",
+            .meter_options = {"--model", "R4622E\xC9"},
+            .meter = true,
+            .runner_options = {"--upload"},
+            .summary_has = {R"("outcome":"not-updated","port":1,)",
+                            R"("serial":"SN55250001","version_before":"V3.05",)", R"("presses":0,)",
+                            "\"reason\":\"Incompatible Hardware: Firmware upgrade is not "
+                            "supported. | The meter is an R4622E\xC3\x89 with serial"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -131,7 +131,11 @@ TEST(RunnerJson, ChangesTypedAndLatin1AsUtf8) {
     EXPECT_TRUE(findings.back().starts_with(
         R"({"kind":"port-finding","port":3,"finding":"meter","device":"/dev/ttyV3","answer":"SN55250001","says":")"))
         << findings.back();
-    EXPECT_TRUE(lines.back().starts_with(R"({"kind":"summary","outcome":"not-updated",)"))
+    // No press: the summary names the meter the search identified.
+    EXPECT_TRUE(lines.back().starts_with(
+        "{\"kind\":\"summary\",\"outcome\":\"not-updated\",\"port\":3,\"device\":\"/dev/ttyV3\","
+        "\"model\":\"R4622E\xC3\x89\",\"serial\":\"SN55250001\",\"version_before\":\"V3.05\","
+        "\"version_after\":null,"))
         << lines.back();
     EXPECT_TRUE(lines.back().ends_with(R"x(,"reason":"no update was asked for (--upload)"})x"))
         << lines.back();
