@@ -57,7 +57,7 @@ CommandLine read_command_line(const std::string& program,
         case ParseResult::Outcome::Error:
             break;
     }
-    return {.status = kExitBadArguments,
+    return {.status = exit_status(RunEnd::BadArguments),
             .err = program + ": " + parsed.error + "\n" + usage(program)};
 }
 
@@ -79,10 +79,11 @@ Runner::~Runner() = default;
 
 int Runner::run() {
     if (options_.folder) front_end_.set_program_folder(*options_.folder);
+    form_.expected_image_sha256 = options_.expect_sha256;
     if (options_.record && !open_record()) {
         form_.error_log.write_line("--record: cannot write " + *options_.record + " (" +
                                    record_refusal_ + ")");
-        return kExitBadArguments;
+        return exit_status(RunEnd::BadArguments);
     }
     // A mistyped cable path on a bench is spotted at once, not only as a button left disabled.
     for (const auto& [port, device] : options_.ports) {
@@ -197,7 +198,20 @@ int Runner::end() {
                                        " is incomplete: writing it failed at " + at);
         }
     }
-    return succeeded() ? kExitUpdated : kExitNotUpdated;
+    return exit_status(run_end());
+}
+
+// The first that holds wins: a success says all; a bad image stopped the start before any port
+// was looked at; a meter asked to be power-cycled by the last update stays so until an update
+// succeeds, whatever a later press found.
+RunEnd Runner::run_end() const {
+    if (succeeded()) return RunEnd::Updated;
+    if (form_.image_refused) return RunEnd::ImageProblem;
+    if (form_.last_update == UpdateOutcome::Failed) return RunEnd::PowerCycle;
+    if (form_.meter_ineligible) return RunEnd::Ineligible;
+    // A meter in its update mode is a meter found, though it gave no identity.
+    if (form_.idn_version.empty() && !form_.update_mode) return RunEnd::NoMeter;
+    return RunEnd::NotUpdated;
 }
 
 }  // namespace r462xe::runner

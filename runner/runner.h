@@ -1,8 +1,9 @@
 // The unattended runner: the window run without a user. It reads its command line, presses
 // "Upload Firmware" while the window is at rest until an update succeeds or the presses run out,
 // lets message boxes answer themselves, prints every change of the window as one line of a
-// transcript, records the session when asked, and ends with a status that says whether an update
-// succeeded. Plain C++ over the front end's interfaces, so that every front end runs it alike.
+// transcript, records the session when asked, and ends with a status that says how the run ended
+// (runner/run_end.h). Plain C++ over the front end's interfaces, so that every front end runs it
+// alike.
 #pragma once
 
 #include <iosfwd>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "runner/front_end.h"
+#include "runner/run_end.h"
 #include "runner/runner_options.h"
 
 namespace r462xe {
@@ -21,11 +23,6 @@ class Form1;
 namespace r462xe::runner {
 
 class SessionRecord;
-
-// The exit statuses.
-inline constexpr int kExitUpdated = 0;       // an update succeeded
-inline constexpr int kExitNotUpdated = 1;    // none succeeded, or none was asked for
-inline constexpr int kExitBadArguments = 2;  // the command line (or --record's file) cannot run
 
 // What the command line asks of the program before any window exists.
 struct CommandLine {
@@ -55,6 +52,9 @@ class Runner {
     // The load, then the presses; returns the exit status, unless the program ends from within
     // the window first (the front end's end of the program, which asks the status then).
     int run();
+
+    // How the run ends, as the window stands now: the exit status and the reason follow from it.
+    RunEnd run_end() const;
 
   private:
     bool open_record();
