@@ -68,6 +68,13 @@ class Form1 : public SharedState, public Controls {
 
     // For callers that act on the result, such as an unattended run's exit status.
     UpdateOutcome last_update = UpdateOutcome::None;
+    // Start-up refused the image: missing, of the wrong length, or not the one expected.
+    bool image_refused = false;
+    // The meter identified last may not be updated: the eligibility check said so.
+    bool meter_ineligible = false;
+    // The SHA-256 the image must have, lower-case hexadecimal, when the one who started the
+    // window names it; a SHA256SUMS file beside the image may name one as well.
+    std::optional<std::string> expected_image_sha256;
     // What the last look at each port found, to tell why it gave no meter (the messages'
     // details, the port list's tooltips).
     PortFindings port_findings;

@@ -14,8 +14,10 @@ constexpr const char* kIncompatibleTitle = "Information";
 }  // namespace
 
 bool Form1::isFWUpdateSupported(const std::string& model, const std::string& sn) {
+    meter_ineligible = false;
     if (sn.empty() || model.empty()) return false;
     const bool supported = model_and_serial_eligible(model, sn);
+    meter_ineligible = !supported;
     if (!supported) {
         show_failure(kIncompatibleText, kIncompatibleTitle, MsgIcon::Exclamation,
                      "The meter is an " + model + " with serial number " + sn +

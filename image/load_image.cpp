@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "image/image_checksum.h"
 #include "image/image_reader.h"
 #include "image/image_transform.h"
 #include "text/path_text.h"
@@ -42,6 +43,37 @@ std::string file_error_details(const std::filesystem::path& path,
            " (" + image_bytes + " bytes) into " + folders + ", then start the program again.\n" +
            looked;
 }
+
+// A digest the image must have, and who says so.
+struct ExpectedDigest {
+    std::string hex;
+    std::string source;
+};
+
+// Given when the window was started, then listed beside the image; a SHA256SUMS that cannot be
+// read, or that does not name the image, asks nothing.
+std::vector<ExpectedDigest> expected_digests(const std::filesystem::path& path,
+                                             const std::optional<std::string>& given) {
+    std::vector<ExpectedDigest> expected;
+    if (given) expected.push_back({*given, "--expect-sha256"});
+    const auto sums_path = path.parent_path() / kChecksumFileName;
+    if (const auto sums = read_image_file(sums_path, kChecksumFileLimit)) {
+        if (auto listed = listed_sha256(*sums, kImageFileName))
+            expected.push_back({std::move(*listed), path_text(sums_path)});
+    }
+    return expected;
+}
+
+// Both digests, so that the user can tell a damaged copy from a list made for another image.
+std::string checksum_error_details(const std::filesystem::path& path, const std::string& actual,
+                                   const ExpectedDigest& expected) {
+    return "The firmware image " + path_text(path) +
+           " is not the one expected; the copy may be damaged.\n"
+           "Its SHA-256:   " +
+           (actual.empty() ? "cannot be computed" : actual) + "\nExpected:      " + expected.hex +
+           " (" + expected.source + ")\nCopy " + kImageFileName +
+           " again from where it came, then start the program again.\n";
+}
 }  // namespace
 
 ImageLoad Form1::load_image() {
@@ -49,11 +81,20 @@ ImageLoad Form1::load_image() {
     // learn that the image is not usable, and nothing is created in the program's folder.
     const auto file = read_image_file(fw_path, kImageBytes + 1);
     if (!file || file->size() != static_cast<std::size_t>(kImageBytes)) {
+        image_refused = true;
         show_failure(kFileErrorText, kFileErrorTitle, MsgIcon::Critical,
                      file_error_details(fw_path, image_places, file));
         return ImageLoad::Failed;
     }
     image_sha256_ = history.sha256(*file);
+    // A copy damaged on its way gets the same message: the image is not usable as it is.
+    for (const auto& expected : expected_digests(fw_path, expected_image_sha256)) {
+        if (image_sha256_ == expected.hex) continue;
+        image_refused = true;
+        show_failure(kFileErrorText, kFileErrorTitle, MsgIcon::Critical,
+                     checksum_error_details(fw_path, image_sha256_, expected));
+        return ImageLoad::Failed;
+    }
     prepare_image(*file, fw_image, block_check);
     block_sum = 0;
     return ImageLoad::Done;

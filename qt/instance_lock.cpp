@@ -29,6 +29,10 @@ constexpr int kReachWaitMs = 500;
 // A running instance answers between two of its events; one in the middle of an update still
 // dispatches them every few milliseconds.
 constexpr int kAnswerWaitMs = 3000;
+// A lock file that names no process is looked at once more after this pause: the instance that
+// made it writes its process into it at once, so one still empty by then was left by a start
+// that died before it could.
+constexpr int kUnwrittenLockWaitMs = 200;
 
 std::string path_bytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -103,13 +107,28 @@ InstanceClaim QtInstanceLock::claim() {
         // instance keeps its lock however long it runs.
         lock_->setStaleLockTime(0);
     }
-    if (lock_->tryLock(0)) {
+    if (lock_->tryLock(0) || take_unwritten_lock()) {
         listen(places);
         return {InstanceClaim::Outcome::First};
     }
     // Whether or not the instance answers, this start ends: it shows nothing itself, and says
     // so when the running instance did not show its window either.
     return ask_to_raise(places);
+}
+
+bool QtInstanceLock::take_unwritten_lock() {
+    const auto names_a_process = [this] {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        return lock_->getLockInfo(&pid, &host, &application);
+    };
+    if (lock_->error() != QLockFile::LockFailedError || names_a_process()) return false;
+    QThread::msleep(kUnwrittenLockWaitMs);
+    if (names_a_process()) return false;
+    // Removed only when no process holds the file's own lock: the instance that made the file
+    // holds it from the start for as long as it runs.
+    return lock_->removeStaleLockFile() && lock_->tryLock(0);
 }
 
 InstanceClaim QtInstanceLock::ask_to_raise(const std::vector<SocketPlace>& places) {

@@ -46,6 +46,10 @@ class QtInstanceLock {
   private:
     // Listens at the first of `places` where a socket can be made.
     void listen(const std::vector<SocketPlace>& places);
+    // Takes a lock file that names no process and that no process holds: a start that died
+    // between making the file and writing its process into it leaves one, and QLockFile, which
+    // judges a lock by the process it names, would never take it.
+    bool take_unwritten_lock();
     // Asks the instance that holds the lock to bring its window forward, at each of `places`.
     InstanceClaim ask_to_raise(const std::vector<SocketPlace>& places);
     void hear(class QLocalSocket* caller);

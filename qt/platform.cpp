@@ -221,7 +221,7 @@ void QtWindowSystem::end_by_signal(int signal) {
     std::fprintf(stderr, "%s: ended by signal %s\n",
                  qPrintable(QCoreApplication::applicationName()), end_signal_name(signal).c_str());
     let_go(0);
-    std::_Exit(128 + signal);
+    std::_Exit(exit_status_of_signal(signal));
 }
 
 }  // namespace r462xe

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "runner/runner.h"
+#include "runner/run_end.h"
 #include "text/json_text.h"
 
 namespace r462xe::runner {
@@ -175,15 +175,9 @@ std::string summary_event(double seconds, const RunSummary& summary) {
 
 std::string bad_arguments_event(double seconds, const std::string& reason) {
     RunSummary summary;
-    summary.outcome = outcome_word(kExitBadArguments);
+    summary.outcome = reason_word(RunEnd::BadArguments);
     summary.reason = reason;
     return summary_event(seconds, summary);
-}
-
-std::string outcome_word(int exit_status) {
-    if (exit_status == kExitUpdated) return "updated";
-    if (exit_status == kExitBadArguments) return "bad-arguments";
-    return "not-updated";
 }
 
 }  // namespace r462xe::runner

@@ -29,7 +29,7 @@ std::string phase_event(double seconds, UpdatePhase phase);
 
 // How the run ended, for its last line.
 struct RunSummary {
-    std::string outcome;  // a word, see outcome_word
+    std::string outcome;  // how the run ended, in one word (runner/run_end.h)
     // The last press's record; without a press, the meter the search identified, if any.
     std::optional<HistoryRecord> attempt;
     int presses = 0;
@@ -45,10 +45,5 @@ std::string summary_event(double seconds, const RunSummary& summary);
 
 // The summary of a run that the command line (or --record's file) kept from starting.
 std::string bad_arguments_event(double seconds, const std::string& reason);
-
-// The summary's outcome for the program's exit status: "updated", "not-updated",
-// "bad-arguments". ("broken-off", for a press that the program's end cut short, comes from the
-// press's record.)
-std::string outcome_word(int exit_status);
 
 }  // namespace r462xe::runner

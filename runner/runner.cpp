@@ -60,12 +60,10 @@ CommandLine read_command_line(const std::string& program,
         case ParseResult::Outcome::Error:
             break;
     }
-    CommandLine refused{.status = kExitBadArguments,
+    CommandLine refused{.status = exit_status(RunEnd::BadArguments),
                         .err = program + ": " + parsed.error + "\n" + usage(program)};
     // A program that reads the JSON gets the refusal as its summary, before any clock ran.
-    if (parsed.options.json) {
-        refused.out = bad_arguments_event(0, parsed.error) + "\n";
-    }
+    if (parsed.options.json) refused.out = bad_arguments_event(0, parsed.error) + "\n";
     return refused;
 }
 
@@ -87,14 +85,13 @@ Runner::~Runner() = default;
 
 int Runner::run() {
     if (options_.folder) front_end_.set_program_folder(*options_.folder);
+    form_.expected_image_sha256 = options_.expect_sha256;
     if (options_.record && !open_record()) {
         const std::string refusal =
             "--record: cannot write " + *options_.record + " (" + record_refusal_ + ")";
         form_.error_log.write_line(refusal);
-        if (options_.json) {
-            write(bad_arguments_event(now(), refusal));
-        }
-        return kExitBadArguments;
+        if (options_.json) write(bad_arguments_event(now(), refusal));
+        return exit_status(RunEnd::BadArguments);
     }
     // A mistyped cable path on a bench is spotted at once, not only as a button left disabled.
     for (const auto& [port, device] : options_.ports) {
@@ -236,9 +233,9 @@ int Runner::end() {
                                        " is incomplete: writing it failed at " + at);
         }
     }
-    const int status = succeeded() ? kExitUpdated : kExitNotUpdated;
-    if (options_.json) write(summary_event(now(), summary(status)));
-    return status;
+    const RunEnd how = run_end();
+    if (options_.json) write(summary_event(now(), summary(how)));
+    return exit_status(how);
 }
 
 std::optional<HistoryRecord> Runner::identified_meter() const {
@@ -256,9 +253,9 @@ std::optional<HistoryRecord> Runner::identified_meter() const {
     return std::nullopt;
 }
 
-RunSummary Runner::summary(int status) const {
+RunSummary Runner::summary(RunEnd how) const {
     RunSummary summary;
-    summary.outcome = outcome_word(status);
+    summary.outcome = reason_word(how);
     summary.attempt = form_.last_attempt;
     // Without a press, the meter the search identified, as the window shows it.
     if (!summary.attempt) summary.attempt = identified_meter();
@@ -267,15 +264,28 @@ RunSummary Runner::summary(int status) const {
     summary.history = path_text(form_.history.file(), "");
     if (!form_.fw_path.empty()) summary.image = path_text(form_.fw_path.filename(), kImageFileName);
     if (summary.attempt && summary.attempt->outcome == AttemptOutcome::BrokenOff) {
-        summary.outcome = "broken-off";
+        summary.outcome = reason_word(RunEnd::Signal);
         summary.reason = summary.attempt->detail;
-    } else if (status != kExitUpdated) {
-        summary.reason = !options_.upload     ? std::string("no update was asked for (--upload)")
-                         : !last_box_.empty() ? last_box_
+    } else if (how != RunEnd::Updated) {
+        summary.reason = !last_box_.empty()   ? last_box_
+                         : !options_.upload   ? std::string("no update was asked for (--upload)")
                          : !no_press_.empty() ? no_press_
                                               : std::string("no update succeeded");
     }
     return summary;
+}
+
+// The first that holds wins: a success says all; a bad image stopped the start before any port
+// was looked at; a meter asked to be power-cycled by the last update stays so until an update
+// succeeds, whatever a later press found.
+RunEnd Runner::run_end() const {
+    if (succeeded()) return RunEnd::Updated;
+    if (form_.image_refused) return RunEnd::ImageProblem;
+    if (form_.last_update == UpdateOutcome::Failed) return RunEnd::PowerCycle;
+    if (form_.meter_ineligible) return RunEnd::Ineligible;
+    // A meter in its update mode is a meter found, though it gave no identity.
+    if (form_.idn_version.empty() && !form_.update_mode) return RunEnd::NoMeter;
+    return RunEnd::NotUpdated;
 }
 
 }  // namespace r462xe::runner

@@ -1,8 +1,9 @@
 // The unattended runner: the window run without a user. It reads its command line, presses
 // "Upload Firmware" while the window is at rest until an update succeeds or the presses run out,
 // lets message boxes answer themselves, prints every change of the window as one line of a
-// transcript, records the session when asked, and ends with a status that says whether an update
-// succeeded. Plain C++ over the front end's interfaces, so that every front end runs it alike.
+// transcript, records the session when asked, and ends with a status that says how the run ended
+// (runner/run_end.h). Plain C++ over the front end's interfaces, so that every front end runs it
+// alike.
 #pragma once
 
 #include <iosfwd>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "runner/front_end.h"
+#include "runner/run_end.h"
 #include "runner/runner_options.h"
 #include "upload/update_history.h"
 
@@ -23,11 +25,6 @@ namespace r462xe::runner {
 
 class SessionRecord;
 struct RunSummary;
-
-// The exit statuses.
-inline constexpr int kExitUpdated = 0;       // an update succeeded
-inline constexpr int kExitNotUpdated = 1;    // none succeeded, or none was asked for
-inline constexpr int kExitBadArguments = 2;  // the command line (or --record's file) cannot run
 
 // What the command line asks of the program before any window exists.
 struct CommandLine {
@@ -58,6 +55,9 @@ class Runner {
     // the window first (the front end's end of the program, which asks the status then).
     int run();
 
+    // How the run ends, as the window stands now: the exit status and the reason follow from it.
+    RunEnd run_end() const;
+
   private:
     bool open_record();
     void observe_steps();
@@ -66,7 +66,7 @@ class Runner {
     void line(const std::string& change);
     // One line of standard output as it is, its line end added.
     void write(const std::string& text);
-    RunSummary summary(int status) const;
+    RunSummary summary(RunEnd how) const;
     // The meter that the last search found and identified, as a record without a press.
     std::optional<HistoryRecord> identified_meter() const;
     bool succeeded() const;

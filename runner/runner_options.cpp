@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "app/program_version.h"
+#include "image/image_checksum.h"
+#include "runner/run_end.h"
 #include "serial/port_numbers.h"
 
 namespace r462xe::runner {
@@ -25,7 +27,8 @@ enum class Option {
     answer_after,
     stay,
     record,
-    json
+    expect_sha256,
+    json,
 };
 
 struct OptionName {
@@ -46,6 +49,7 @@ constexpr std::array kOptionNames{
     OptionName{"answer-after", Option::answer_after, true},
     OptionName{"stay", Option::stay, false},
     OptionName{"record", Option::record, true},
+    OptionName{"expect-sha256", Option::expect_sha256, true},
     OptionName{"json", Option::json, false},
 };
 
@@ -58,29 +62,32 @@ static_assert(std::ranges::none_of(kOptionNames, [](const OptionName& name) {
 // The text after the usage line; the option lines are laid out as Qt's parser laid them out.
 constexpr std::string_view kUsageBody =
     "The firmware updater's window, run unattended: every change of the window is\n"
-    "printed as one line on standard output. The exit status is 0 when an update\n"
-    "succeeded, 1 when none did or none was asked for, 2 for bad arguments.\n"
+    "printed as one line on standard output. The exit status says how the run\n"
+    "ended, as listed below.\n"
     "\n"
     "Options:\n"
-    "  -h, --help          Displays help on commandline options.\n"
-    "  -v, --version       Displays version information.\n"
-    "  --port <N=DEVICE>   COMN is DEVICE; when any is given, only the given COM\n"
-    "                      numbers exist (N from 1 to 16; repeat for more ports).\n"
-    "  --folder <DIR>      The program's folder, where the firmware image lies\n"
-    "                      (default: the runner's own folder).\n"
-    "  --upload            After start-up press \"Upload Firmware\" until an update\n"
-    "                      succeeds.\n"
-    "  --presses <K>       With --upload: at most K presses (default 3).\n"
-    "  --answer-after <S>  Message boxes answer themselves after S seconds (0 to\n"
-    "                      3600; default 0.5).\n"
-    "  --stay              Keep the window open after start-up and after the\n"
-    "                      presses, until it is closed.\n"
-    "  --record <FILE>     Write every byte that crosses the port, both ways, with\n"
-    "                      its time and line speed, to FILE (it holds the meter's\n"
-    "                      serial number).\n"
-    "  --json              Standard output in JSON, one object a line: each change\n"
-    "                      as it happens, then a summary of the run; errors of the\n"
-    "                      command line too.\n";
+    "  -h, --help             Displays help on commandline options.\n"
+    "  -v, --version          Displays version information.\n"
+    "  --port <N=DEVICE>      COMN is DEVICE; when any is given, only the given COM\n"
+    "                         numbers exist (N from 1 to 16; repeat for more ports).\n"
+    "  --folder <DIR>         The program's folder, where the firmware image lies\n"
+    "                         (default: the runner's own folder).\n"
+    "  --upload               After start-up press \"Upload Firmware\" until an update\n"
+    "                         succeeds.\n"
+    "  --presses <K>          With --upload: at most K presses (default 3).\n"
+    "  --answer-after <S>     Message boxes answer themselves after S seconds (0 to\n"
+    "                         3600; default 0.5).\n"
+    "  --stay                 Keep the window open after start-up and after the\n"
+    "                         presses, until it is closed.\n"
+    "  --record <FILE>        Write every byte that crosses the port, both ways,\n"
+    "                         with its time and line speed, to FILE (it holds the\n"
+    "                         meter's serial number).\n"
+    "  --expect-sha256 <HEX>  The firmware image must have this SHA-256 (64\n"
+    "                         hexadecimal digits); another is refused before any\n"
+    "                         port is opened.\n"
+    "  --json                 Standard output in JSON, one object a line: each\n"
+    "                         change as it happens, then a summary of the run;\n"
+    "                         errors of the command line too.\n";
 
 const OptionName* find_option(std::string_view name) {
     const auto found = std::ranges::find(kOptionNames, name, &OptionName::name);
@@ -275,11 +282,18 @@ ParseResult parse_options(const std::vector<std::string>& arguments) {
         if (record.empty()) return fail("--record: empty file name");
         options.record = record;
     }
+    if (reading.given(Option::expect_sha256)) {
+        const std::string& digest = reading.value(Option::expect_sha256);
+        options.expect_sha256 = sha256_text(digest);
+        if (!options.expect_sha256)
+            return fail("--expect-sha256 wants 64 hexadecimal digits, got " + digest);
+    }
     return result;
 }
 
 std::string usage(const std::string& program) {
-    return "Usage: " + program + " [options]\n" + std::string(kUsageBody);
+    return "Usage: " + program + " [options]\n" + std::string(kUsageBody) + "\n" +
+           exit_status_help();
 }
 
 std::string version(const std::string& program) {

@@ -19,7 +19,9 @@ struct Options {
     double answer_after = 0.5;          // --answer-after S: message boxes answer themselves
     bool stay = false;                  // --stay: keep the window after start-up and the presses
     std::optional<std::string> record;  // --record FILE: every byte of the port, both ways
-    bool json = false;                  // --json: standard output in JSON, one object a line
+    // --expect-sha256 HEX: the image's SHA-256, in lower-case hexadecimal
+    std::optional<std::string> expect_sha256;
+    bool json = false;  // --json: standard output in JSON, one object a line
 };
 
 struct ParseResult {

@@ -76,6 +76,11 @@ inline constexpr int kExitClosed = 0;       // the window closed, or another ins
 inline constexpr int kExitRefused = 1;      // the start was refused: no safe place for its claim
 inline constexpr int kExitUnanswered = 1;   // another instance runs, but its window was not shown
 inline constexpr int kExitStartFailed = 1;  // the load sequence failed (no usable image, ...)
+// A signal that ends the program: this plus the signal's number, as shells report such an end.
+inline constexpr int kExitSignalBase = 128;
+inline constexpr int exit_status_of_signal(int signal) {
+    return kExitSignalBase + signal;
+}
 
 class WindowSystem {
   public:

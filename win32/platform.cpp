@@ -364,7 +364,7 @@ void Win32WindowSystem::end_program(int status) {
 
 void Win32WindowSystem::end_by_signal(int signal) {
     let_go(0);
-    ExitProcess(static_cast<UINT>(128 + signal));
+    ExitProcess(static_cast<UINT>(exit_status_of_signal(signal)));
 }
 
 void Win32SleepInhibitor::hold(const std::string& why) {

@@ -34,7 +34,7 @@ int wmain(int argc, wchar_t* argv[]) {
                          "%s: argument %d has characters that the system's code page cannot "
                          "hold\n",
                          name.c_str(), i);
-            return runner::kExitBadArguments;
+            return runner::exit_status(runner::RunEnd::BadArguments);
         }
         arguments.push_back(std::move(*bytes));
     }

@@ -81,7 +81,7 @@ TEST(RunnerWithoutTheRight, StandardErrorNamesTheDeviceAndTheMissingRight) {
     env["HOME"] = runtime.path();
     Child child(argv, env);
     ASSERT_TRUE(child.wait_for_exit(60s)) << child.out() << child.err();
-    EXPECT_EQ(child.exit_status(), 1) << child.err();
+    EXPECT_EQ(child.exit_status(), 3) << child.err();
 
     const std::string said = child.err();
     const std::string why =
@@ -114,7 +114,7 @@ TEST(RunnerPulledCableDetails, SayTheDeviceWentAwayAndAtWhichBlock) {
     Child runner(runner_command({{1, meter.path()}}, folder.path(), {"--upload", "--presses", "1"}),
                  offscreen_env(runtime));
     ASSERT_TRUE(runner.wait_for_exit(120s)) << runner.out();
-    EXPECT_EQ(runner.exit_status(), 1) << runner.err();
+    EXPECT_EQ(runner.exit_status(), 6) << runner.err();
 
     const std::string details = "The cable or its device (COM1, " + meter.path() +
                                 ") went away during block 4 of 60. Plug the cable in again. "

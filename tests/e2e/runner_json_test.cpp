@@ -83,20 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
             .meter_options = {"--silent-from-block", "7"},
             .meter = true,
             .runner_options = {"--upload", "--presses", "1"},
-            .summary_has = {R"("outcome":"not-updated","port":1,)", R"("serial":"SN55250001",)",
+            .summary_has = {R"("outcome":"power-cycle","port":1,)", R"("serial":"SN55250001",)",
                             R"("reason":"Please power cycle the Meter)"}},
         JsonCase{.name = "NoMeter",
                  .meter_options = {},
                  .meter = false,
                  .runner_options = {"--upload"},
-                 .summary_has = {R"("outcome":"not-updated","port":null,)", R"("presses":0,)"}},
+                 .summary_has = {R"("outcome":"no-meter","port":null,)", R"("presses":0,)"}},
         // A model byte beyond ASCII: É, written as its character.
         JsonCase{
             .name = "IneligibleMeter",
             .meter_options = {"--model", "R4622E\xC9"},
             .meter = true,
             .runner_options = {"--upload"},
-            .summary_has = {R"("outcome":"not-updated","port":1,)",
+            .summary_has = {R"("outcome":"ineligible","port":1,)",
                             R"("serial":"SN55250001","version_before":"V3.05",)", R"("presses":0,)",
                             "\"reason\":\"Incompatible Hardware: Firmware upgrade is not "
                             "supported. | The meter is an R4622E\xC3\x89 with serial"}}),

@@ -170,7 +170,7 @@ TEST(RunnerKeepAwake, WithoutLogindTheUpdateGoesOnAndOneLineSaysSo) {
                  env);
     ASSERT_TRUE(runner.wait_for_exit(120s)) << runner_story(runner, meter);
     EXPECT_EQ(runner.end_signal(), 0) << runner.err();
-    EXPECT_EQ(runner.exit_status(), 1) << runner.err();
+    EXPECT_EQ(runner.exit_status(), 6) << runner.err();
     EXPECT_EQ(count_of(runner.out(), " msgbox \"Power cycle the Meter\""), 1u) << runner.out();
     const std::string said = runner.err();
     EXPECT_EQ(count_of(said, "sleep"), 1u) << said;

@@ -140,7 +140,7 @@ TEST(RunnerRecordAndReplay, AnotherCheckByteInBlock17IsFoundAndTheMeterFallsSile
     const std::string where = "replay diverged: recording line " + std::to_string(check_line + 1) +
                               ", offset 0: another byte";
     EXPECT_NE(replay.tool_out.find(where), std::string::npos) << replay.tool_out;
-    EXPECT_EQ(replay.status, 1) << replay.transcript;
+    EXPECT_EQ(replay.status, 6) << replay.transcript;
     EXPECT_EQ(values_of(parse_transcript(replay.transcript), "msgbox"),
               std::vector<std::string>{kPowerCycleBox});
 }

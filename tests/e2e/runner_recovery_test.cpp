@@ -48,7 +48,7 @@ TEST(RunnerMeterSilentAfterTheUpdate, ShowsNoSuccessMessage) {
                                 {"--upload", "--presses", "1"}),
                  offscreen_env(bench.runtime));
     ASSERT_TRUE(runner.wait_for_exit(kTwoUpdatesLimit)) << runner.out();
-    EXPECT_EQ(runner.exit_status(), 1) << runner.err();
+    EXPECT_EQ(runner.exit_status(), 6) << runner.err();
 
     const auto lines = parse_transcript(runner.out());
     EXPECT_EQ(values_of(lines, "msgbox"), std::vector<std::string>{kPowerCycleBox}) << runner.out();

@@ -35,7 +35,7 @@ TEST(RunnerStartup, WithoutMeterListsThePortAndLeavesUploadDisabled) {
         {bin("r462xe-fwupdate-runner"), "--port", "1=" + port.path(), "--folder", folder.path()},
         offscreen_env(runtime));
     ASSERT_TRUE(runner.wait_for_exit(120s)) << runner.out();
-    EXPECT_EQ(runner.exit_status(), 1) << runner.err();
+    EXPECT_EQ(runner.exit_status(), 3) << runner.err();
 
     const auto lines = parse_transcript(runner.out());
     auto expected = kStartupShown;
@@ -83,8 +83,8 @@ TEST(RunnerStartup, DeadDisplayIsSaidAndTheWindowRunsOffscreen) {
         {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
     ASSERT_TRUE(runner.wait_for_exit(120s)) << runner.err();
     EXPECT_EQ(runner.end_signal(), 0);
-    // No meter answered: the run did not update, and that alone decides the status.
-    EXPECT_EQ(runner.exit_status(), 1) << runner.err();
+    // No meter answered: that decides the status.
+    EXPECT_EQ(runner.exit_status(), 3) << runner.err();
     EXPECT_EQ(runner.err(),
               "r462xe-fwupdate-runner: cannot reach the display :93 (DISPLAY) to show the window "
               "on: no X server answers there; the window runs offscreen\n");
@@ -113,7 +113,7 @@ TEST_P(RunnerWrongImage, ShowsTheFileErrorAndEndsWithoutProbing) {
                  offscreen_env(runtime));
     // --stay: the program must end by itself once the message has been answered.
     ASSERT_TRUE(runner.wait_for_exit(20s)) << runner.out();
-    EXPECT_EQ(runner.exit_status(), 1) << runner.err();
+    EXPECT_EQ(runner.exit_status(), 5) << runner.err();
 
     const auto lines = parse_transcript(runner.out());
     auto expected = kStartupShown;

@@ -240,7 +240,7 @@ TEST_P(RunnerSilentMeter, PowerCycleMessageThenTheSecondPressStartsAgainFromBloc
             EXPECT_EQ(last_value(lines, std::string(control) + ".enabled"), "true") << control;
         EXPECT_TRUE(meter.flash_matches()) << meter.child().out() << log;
     } else {
-        EXPECT_EQ(runner.exit_status(), 1) << runner.err();
+        EXPECT_EQ(runner.exit_status(), 6) << runner.err();
         EXPECT_EQ(values_of(lines, "msgbox"),
                   (std::vector<std::string>{kPowerCycleBox, kPowerCycleBox}));
         EXPECT_EQ(last_value(lines, "Command2.enabled"), "true");
@@ -302,7 +302,7 @@ TEST(RunnerPulledCable, EndsTheUpdateWithThePowerCycleMessageAndSurvives) {
     ASSERT_TRUE(runner.wait_for_exit(120s)) << runner_story(runner, meter);
     // It ended by itself after the message, not by a crash.
     EXPECT_EQ(runner.end_signal(), 0) << runner.err();
-    EXPECT_EQ(runner.exit_status(), 1) << runner.err();
+    EXPECT_EQ(runner.exit_status(), 6) << runner.err();
 
     const auto lines = parse_transcript(runner.out());
     EXPECT_EQ(values_of(lines, "msgbox"), std::vector<std::string>{kPowerCycleBox}) << runner.out();

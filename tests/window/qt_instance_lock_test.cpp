@@ -1,7 +1,10 @@
 // The instance lock as the Qt front end takes it, in a lock folder of the test's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -72,6 +75,47 @@ TEST_F(QtInstanceLockTest, AgedCopyOfALiveInstancesLockEndsASecondStart) {
     EXPECT_EQ(claim.why,
               QFile::encodeName(file(".socket")).toStdString() + ": no answer within 3 s");
 }
+
+// A lock file that names no process: left by a start that died before writing its process into
+// it, or by one that is making it right now (which holds the file's own lock meanwhile).
+struct UnwrittenLock {
+    const char* name;
+    QByteArray contents;
+    bool held;
+    InstanceClaim::Outcome outcome;
+};
+
+void PrintTo(const UnwrittenLock& lock, std::ostream* out) {
+    *out << lock.name;
+}
+
+class UnwrittenLockTest : public QtInstanceLockTest,
+                          public ::testing::WithParamInterface<UnwrittenLock> {};
+
+TEST_P(UnwrittenLockTest, IsTakenOnlyWhenNoProcessHoldsIt) {
+    {
+        QFile lock(file(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(GetParam().contents);
+    }
+    const int descriptor = ::open(QFile::encodeName(file(".lock")).constData(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    if (GetParam().held) {
+        ASSERT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0);
+    }
+
+    QtInstanceLock later(kName, {});
+    EXPECT_EQ(later.claim().outcome, GetParam().outcome);
+    EXPECT_TRUE(QFile::exists(file(".lock")));
+    ::close(descriptor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, UnwrittenLockTest,
+    ::testing::Values(UnwrittenLock{"Empty", "", false, InstanceClaim::Outcome::First},
+                      UnwrittenLock{"NoProcessNumber", "x\n", false, InstanceClaim::Outcome::First},
+                      UnwrittenLock{"EmptyAndHeld", "", true, InstanceClaim::Outcome::Unanswered}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace r462xe

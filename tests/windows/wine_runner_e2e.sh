@@ -4,7 +4,7 @@
 # port (dosdevices/comN). The checks are written out here: the meter's flash against the image,
 # the block numbers the bar shows, the meter's log of what it heard, the message boxes.
 #   wine_runner_e2e.sh CASE COM-NUMBER
-# CASE: clean, rejected, silent, update-mode, record-replay, ctrl-c. Needs WINEPREFIX (set up by
+# CASE: clean, rejected, silent, update-mode, wrong-digest, record-replay, ctrl-c. Needs WINEPREFIX (set up by
 # scripts/test-windows.sh, one Wine server kept for the run), R462XE_RUNNER (the .exe),
 # R462XE_METER_SIM (the Linux meter tool) and, for ctrl-c, R462XE_CONSOLE_CTRL_C (the helper that
 # presses Ctrl+C in the runner's console).
@@ -168,6 +168,22 @@ $success_box" "$(values_of "$t" msgbox)"
         grep -q -F '"Upload Firmware" is disabled, no press made' "$t.err" ||
             fail "no word that no press was made: $(cat "$t.err")"
         grep -q UPGR "$work/meter.log" && fail "the meter was sent UPGR"
+        ;;
+    wrong-digest)
+        # An image that is not the one expected: the file error before the port is opened, both
+        # digests on standard error (the image's by the system's hash, here against sha256sum's),
+        # and the image's exit status, as on Linux.
+        meter
+        expected=$(printf '%064d' 0)
+        runner "$t" --upload --expect-sha256 "$expected"
+        expect_eq "exit status" 5 "$status"
+        expect_eq "boxes" '"file error" " Firmware image file loading error!"' \
+            "$(values_of "$t" msgbox)"
+        grep -q -F "Its SHA-256:   $(sha256sum "$image" | cut -d' ' -f1) | " "$t.err" ||
+            fail "no digest of the image: $(cat "$t.err")"
+        grep -q -F "Expected:      $expected (--expect-sha256)" "$t.err" ||
+            fail "no expected digest: $(cat "$t.err")"
+        grep -q -F 'IDN' "$work/meter.log" && fail "the meter was asked who it is"
         ;;
     record-replay)
         meter --expect-image "$image"

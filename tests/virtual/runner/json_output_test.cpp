@@ -112,7 +112,7 @@ TEST(RunnerJson, ChangesTypedAndLatin1AsUtf8) {
     sim::MeterIdentity identity;
     identity.model = "R4622E\xC9";  // of the family, but not a model that may be updated
     rig.world.add_meter(kMeterPort, identity);
-    EXPECT_EQ(rig.run({"--json"}), 1) << rig.transcript.str();
+    EXPECT_EQ(rig.run({"--json"}), 4) << rig.transcript.str();
     expect_only_event_lines(rig.transcript.str());
     const auto timed = rig.transcript_lines();
     const auto lines = untimed(timed);
@@ -133,22 +133,25 @@ TEST(RunnerJson, ChangesTypedAndLatin1AsUtf8) {
         << findings.back();
     // No press: the summary names the meter the search identified.
     EXPECT_TRUE(lines.back().starts_with(
-        "{\"kind\":\"summary\",\"outcome\":\"not-updated\",\"port\":3,\"device\":\"/dev/ttyV3\","
+        "{\"kind\":\"summary\",\"outcome\":\"ineligible\",\"port\":3,\"device\":\"/dev/ttyV3\","
         "\"model\":\"R4622E\xC3\x89\",\"serial\":\"SN55250001\",\"version_before\":\"V3.05\","
         "\"version_after\":null,"))
         << lines.back();
-    EXPECT_TRUE(lines.back().ends_with(R"x(,"reason":"no update was asked for (--upload)"})x"))
+    EXPECT_NE(lines.back().find(",\"reason\":\"Incompatible Hardware: Firmware upgrade is not "
+                                "supported. | The meter is an R4622E\xC3\x89 with serial number "
+                                "SN55250001."),
+              std::string::npos)
         << lines.back();
 }
 
 // No meter on any port: no press, the summary says why and names no meter.
 TEST(RunnerJson, NoMeterSummary) {
     RunnerRig rig;
-    EXPECT_EQ(rig.run({"--json", "--upload"}), 1);
+    EXPECT_EQ(rig.run({"--json", "--upload"}), 3);
     expect_only_event_lines(rig.transcript.str());
     const std::string summary = untimed(rig.transcript_lines().back());
     EXPECT_TRUE(summary.starts_with(
-        R"({"kind":"summary","outcome":"not-updated","port":null,"device":null,"model":null,)"
+        R"({"kind":"summary","outcome":"no-meter","port":null,"device":null,"model":null,)"
         R"("serial":null,"version_before":null,"version_after":null,)"
         R"("image":"R462XE_V307_20200521.QF","image_sha256":")"))
         << summary;

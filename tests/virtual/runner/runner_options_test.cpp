@@ -18,29 +18,46 @@ const std::string kProgram = "r462xe-fwupdate-runner";
 const std::string kUsage =
     "Usage: r462xe-fwupdate-runner [options]\n"
     "The firmware updater's window, run unattended: every change of the window is\n"
-    "printed as one line on standard output. The exit status is 0 when an update\n"
-    "succeeded, 1 when none did or none was asked for, 2 for bad arguments.\n"
+    "printed as one line on standard output. The exit status says how the run\n"
+    "ended, as listed below.\n"
     "\n"
     "Options:\n"
-    "  -h, --help          Displays help on commandline options.\n"
-    "  -v, --version       Displays version information.\n"
-    "  --port <N=DEVICE>   COMN is DEVICE; when any is given, only the given COM\n"
-    "                      numbers exist (N from 1 to 16; repeat for more ports).\n"
-    "  --folder <DIR>      The program's folder, where the firmware image lies\n"
-    "                      (default: the runner's own folder).\n"
-    "  --upload            After start-up press \"Upload Firmware\" until an update\n"
-    "                      succeeds.\n"
-    "  --presses <K>       With --upload: at most K presses (default 3).\n"
-    "  --answer-after <S>  Message boxes answer themselves after S seconds (0 to\n"
-    "                      3600; default 0.5).\n"
-    "  --stay              Keep the window open after start-up and after the\n"
-    "                      presses, until it is closed.\n"
-    "  --record <FILE>     Write every byte that crosses the port, both ways, with\n"
-    "                      its time and line speed, to FILE (it holds the meter's\n"
-    "                      serial number).\n"
-    "  --json              Standard output in JSON, one object a line: each change\n"
-    "                      as it happens, then a summary of the run; errors of the\n"
-    "                      command line too.\n";
+    "  -h, --help             Displays help on commandline options.\n"
+    "  -v, --version          Displays version information.\n"
+    "  --port <N=DEVICE>      COMN is DEVICE; when any is given, only the given COM\n"
+    "                         numbers exist (N from 1 to 16; repeat for more ports).\n"
+    "  --folder <DIR>         The program's folder, where the firmware image lies\n"
+    "                         (default: the runner's own folder).\n"
+    "  --upload               After start-up press \"Upload Firmware\" until an update\n"
+    "                         succeeds.\n"
+    "  --presses <K>          With --upload: at most K presses (default 3).\n"
+    "  --answer-after <S>     Message boxes answer themselves after S seconds (0 to\n"
+    "                         3600; default 0.5).\n"
+    "  --stay                 Keep the window open after start-up and after the\n"
+    "                         presses, until it is closed.\n"
+    "  --record <FILE>        Write every byte that crosses the port, both ways,\n"
+    "                         with its time and line speed, to FILE (it holds the\n"
+    "                         meter's serial number).\n"
+    "  --expect-sha256 <HEX>  The firmware image must have this SHA-256 (64\n"
+    "                         hexadecimal digits); another is refused before any\n"
+    "                         port is opened.\n"
+    "  --json                 Standard output in JSON, one object a line: each\n"
+    "                         change as it happens, then a summary of the run;\n"
+    "                         errors of the command line too.\n"
+    "\n"
+    "Exit status:\n"
+    "  0       an update succeeded\n"
+    "  1       not updated, and nothing below fits (no update asked for, ...)\n"
+    "  2       bad arguments, or a --record file that cannot be written\n"
+    "  3       no meter answered on the ports looked at\n"
+    "  4       the meter may not be updated with this firmware\n"
+    "  5       the firmware image is missing, not an image, or not the one expected\n"
+    "  6       the meter waits for a power cycle: power-cycle it, then run again\n"
+    "  128+N   ended by signal N (Ctrl+C: 130)\n";
+
+// A SHA-256 as a user may copy it: upper-case digits, and the same in lower case.
+const std::string kDigestUpper = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+const std::string kDigestLower = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 const std::string kVersion = "r462xe-fwupdate-runner 3.07\n";
 
@@ -60,6 +77,7 @@ struct GoodCase {
     double answer_after = 0.5;
     bool stay = false;
     std::optional<std::string> record = std::nullopt;
+    std::optional<std::string> expect_sha256 = std::nullopt;
     bool json = false;
 };
 
@@ -86,6 +104,8 @@ TEST(RunnerCommandLine, AGoodOneRunsWithTheOptionsItGives) {
         {.arguments = {"--folder=-"}, .folder = "-"},
         {.arguments = {"--stay", "--record", "session.rec"}, .stay = true, .record = "session.rec"},
         {.arguments = {"--record", "--upload"}, .record = "--upload"},
+        {.arguments = {"--expect-sha256", kDigestLower}, .expect_sha256 = kDigestLower},
+        {.arguments = {"--expect-sha256=" + kDigestUpper}, .expect_sha256 = kDigestLower},
         {.arguments = {"--upload", "--json"}, .upload = true, .json = true},
     };
     for (const GoodCase& c : cases) {
@@ -100,6 +120,7 @@ TEST(RunnerCommandLine, AGoodOneRunsWithTheOptionsItGives) {
         EXPECT_EQ(options.answer_after, c.answer_after);
         EXPECT_EQ(options.stay, c.stay);
         EXPECT_EQ(options.record, c.record);
+        EXPECT_EQ(options.expect_sha256, c.expect_sha256);
         EXPECT_EQ(options.json, c.json);
         EXPECT_EQ(command_line.out, "");
         EXPECT_EQ(command_line.err, "");
@@ -226,6 +247,18 @@ TEST(RunnerCommandLine, ABadOneIsRefusedWithItsReasonAndTheUsage) {
         {{"--answer-after", "."}, "--answer-after wants seconds from 0 to 3600, got ."},
         {{"--answer-after="}, "--answer-after wants seconds from 0 to 3600, got "},
         {{"--record", ""}, "--record: empty file name"},
+        {{"--expect-sha256"}, "Missing value after '--expect-sha256'."},
+        {{"--expect-sha256", ""}, "--expect-sha256 wants 64 hexadecimal digits, got "},
+        {{"--expect-sha256", kDigestLower.substr(1)},
+         "--expect-sha256 wants 64 hexadecimal digits, got " + kDigestLower.substr(1)},
+        {{"--expect-sha256", kDigestLower + "0"},
+         "--expect-sha256 wants 64 hexadecimal digits, got " + kDigestLower + "0"},
+        {{"--expect-sha256", "g" + kDigestLower.substr(1)},
+         "--expect-sha256 wants 64 hexadecimal digits, got g" + kDigestLower.substr(1)},
+        {{"--expect-sha256", " " + kDigestLower},
+         "--expect-sha256 wants 64 hexadecimal digits, got  " + kDigestLower},
+        {{"--expect-sha256", "0x" + kDigestLower.substr(2)},
+         "--expect-sha256 wants 64 hexadecimal digits, got 0x" + kDigestLower.substr(2)},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(command_of(c.arguments));

@@ -71,21 +71,21 @@ struct PressCase {
 };
 
 // Pressed while no update has succeeded and presses are left, then the window closes; the status
-// tells whether an update succeeded.
+// tells whether an update succeeded, or that the meter waits for a power cycle.
 TEST(RunnerPresses, UntilAnUpdateSucceedsOrThePressesRunOut) {
     const std::vector<PressCase> cases = {
         {"no update asked for", {}, 0, 1, 0},
         {"an update at the first press", {"--upload"}, 0, 0, 1},
         {"presses left after a success", {"--upload", "--presses", "5"}, 0, 0, 1},
         {"a success at the third of three", {"--upload"}, 2, 0, 3},
-        {"three failures of three", {"--upload"}, 3, 1, 3},
+        {"three failures of three", {"--upload"}, 3, 6, 3},
         {"a success at the fifth of five", {"--upload", "--presses", "5"}, 4, 0, 5},
         {"two failures of two, a third would have succeeded",
          {"--upload", "--presses", "2"},
          2,
-         1,
+         6,
          2},
-        {"one failure of one", {"--upload", "--presses", "1"}, 9, 1, 1},
+        {"one failure of one", {"--upload", "--presses", "1"}, 9, 6, 1},
         // The window stays open until someone closes it.
         {"the window stays after start-up", {"--stay"}, 0, kStillRunning, 0},
         {"the window stays after the success", {"--upload", "--stay"}, 0, kStillRunning, 1},
@@ -109,7 +109,7 @@ TEST(RunnerPresses, UntilAnUpdateSucceedsOrThePressesRunOut) {
 
 TEST(RunnerPresses, NoneWhileUploadFirmwareIsDisabled) {
     RunnerRig rig;  // no meter on any port: the search enables no upload
-    EXPECT_EQ(rig.run({"--upload"}), 1);
+    EXPECT_EQ(rig.run({"--upload"}), 3);
     EXPECT_TRUE(press_times(rig).empty());
     EXPECT_TRUE(logged(rig, "\"Upload Firmware\" is disabled, no press made"));
 }
@@ -178,7 +178,7 @@ TEST(RunnerAnswers, EachBoxAfterTheGivenSeconds) {
 // The image is missing here: the load shows the box at once and ends the program once answered.
 TEST(RunnerTranscript, ABoxIsItsDetailsLineThenItsLine) {
     RunnerRig rig;
-    EXPECT_EQ(rig.run({"--folder", "/nonexistent-r462xe", "--upload"}), 1);
+    EXPECT_EQ(rig.run({"--folder", "/nonexistent-r462xe", "--upload"}), 5);
     // The image's path as the system joins folder and file (a backslash on Windows, quoted).
     std::string image =
         (std::filesystem::path("/nonexistent-r462xe") / "R462XE_V307_20200521.QF").string();
@@ -325,7 +325,7 @@ TEST(RunnerRecord, TellsWhatTheSessionWasMadeWithAndHowItEnded) {
          {"--upload", "--presses", "2"},
          2,
          digest,
-         1,
+         6,
          {kRecordingFirstNote, made_by, "image R462XE_V307_20200521.QF sha256 " + digest,
           "presses 2 answer-after 0.5", serial, "outcome failed"}},
         {"an image that cannot be read",
