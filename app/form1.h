@@ -3,6 +3,7 @@
 // upload/); they call each other, and hand their results over in the shared state.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,20 @@ class Form1 : public SharedState, public Controls {
     // What the last look at each port found, to tell why it gave no meter (the messages'
     // details, the port list's tooltips).
     PortFindings port_findings;
+    // The record of the last press, as the update history got it; none before the first.
+    std::optional<HistoryRecord> last_attempt;
+    // The image file's SHA-256, as start-up read it; empty when it was not read.
+    const std::string& image_sha256() const { return image_sha256_; }
+
+    // Told of the steps of a search and an update as they happen, for an account of the run that
+    // other programs read; each may be left empty.
+    struct StepObservers {
+        std::function<void(int port, const PortFinding& finding)> port_finding;
+        // `block` 1 to 60; `resent`: the meter rejected it and gets it again.
+        std::function<void(int block, bool resent)> block_sent;
+        std::function<void(UpdatePhase phase)> phase;
+    };
+    StepObservers step_observers;
 
     EventLoop& events;
     SerialPort& MSComm1;

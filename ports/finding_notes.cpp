@@ -16,6 +16,7 @@ void Form1::forget_port_findings() {
 void Form1::set_port_finding(int port, const PortFinding& finding) {
     port_findings[static_cast<std::size_t>(port)] = finding;
     show_port_tips();
+    if (step_observers.port_finding) step_observers.port_finding(port, finding);
 }
 
 void Form1::open_port_noting_why() {

@@ -12,9 +12,12 @@
 #include "app/form1.h"
 #include "image/image_layout.h"
 #include "image/image_reader.h"
+#include "runner/json_events.h"
 #include "runner/record_target.h"
 #include "runner/session_record.h"
 #include "text/c_quote.h"
+#include "text/one_line.h"
+#include "text/path_text.h"
 
 namespace r462xe::runner {
 
@@ -57,8 +60,11 @@ CommandLine read_command_line(const std::string& program,
         case ParseResult::Outcome::Error:
             break;
     }
-    return {.status = exit_status(RunEnd::BadArguments),
-            .err = program + ": " + parsed.error + "\n" + usage(program)};
+    CommandLine refused{.status = exit_status(RunEnd::BadArguments),
+                        .err = program + ": " + parsed.error + "\n" + usage(program)};
+    // A program that reads the JSON gets the refusal as its summary, before any clock ran.
+    if (parsed.options.json) refused.out = bad_arguments_event(0, parsed.error) + "\n";
+    return refused;
 }
 
 std::string transcript_line(double seconds, const std::string& change) {
@@ -81,8 +87,10 @@ int Runner::run() {
     if (options_.folder) front_end_.set_program_folder(*options_.folder);
     form_.expected_image_sha256 = options_.expect_sha256;
     if (options_.record && !open_record()) {
-        form_.error_log.write_line("--record: cannot write " + *options_.record + " (" +
-                                   record_refusal_ + ")");
+        const std::string refusal =
+            "--record: cannot write " + *options_.record + " (" + record_refusal_ + ")";
+        form_.error_log.write_line(refusal);
+        if (options_.json) write(bad_arguments_event(now(), refusal));
         return exit_status(RunEnd::BadArguments);
     }
     // A mistyped cable path on a bench is spotted at once, not only as a button left disabled.
@@ -96,15 +104,19 @@ int Runner::run() {
     front_end_.answer_boxes_after(options_.answer_after);
     front_end_.observe_boxes(
         [this](const std::string& text, const std::string& title, const std::string& details) {
+            last_box_ = details.empty() ? text : text + " | " + details_one_line(details);
+            if (options_.json) return write(box_event(now(), text, title, details));
             // The details come first, so that a reader who waits for the box's line has them.
             if (!details.empty()) line("msgbox-details " + c_quote(details));
             line("msgbox " + c_quote(title) + " " + c_quote(text));
         });
     for (Control* control : form_.all()) {
         control->add_listener([this](const Control& changed, Property property) {
+            if (options_.json) return write(change_event(now(), changed, property));
             line(change_line(changed, property));
         });
     }
+    if (options_.json) observe_steps();
 
     front_end_.load();
     if (options_.upload) {
@@ -141,18 +153,41 @@ bool Runner::open_record() {
         form_.error_log.write_line(
             "--record: writing " + *options_.record + " failed (" + why +
             "): the rest of the session is not recorded; the update goes on");
+        if (options_.json) return write(record_lost_event(now(), why));
         line("record-lost " + c_quote(why));
     });
     return true;
+}
+
+// The steps that the transcript shows only through the controls, for the JSON's readers.
+void Runner::observe_steps() {
+    form_.step_observers = {
+        .port_finding =
+            [this](int port, const PortFinding& finding) {
+                write(port_finding_event(now(), port, finding));
+            },
+        .block_sent = [this](int block, bool resent) { write(block_event(now(), block, resent)); },
+        .phase = [this](UpdatePhase phase) { write(phase_event(now(), phase)); },
+    };
+}
+
+double Runner::now() {
+    return front_end_.since_start();
 }
 
 // Flushed line by line: a reader follows the run as it happens, and nothing is lost when the
 // program ends at once. A transcript that takes no more (its reader gone, a full disk) is said
 // once; the run goes on, since stopping an update would leave the meter in its update mode.
 void Runner::line(const std::string& change) {
+    write(transcript_line(now(), change));
+}
+
+void Runner::write(const std::string& text) {
     if (transcript_lost_) return;
     errno = 0;
-    transcript_ << transcript_line(front_end_.since_start(), change) << std::flush;
+    transcript_ << text;
+    if (!text.ends_with('\n')) transcript_ << '\n';
+    transcript_ << std::flush;
     if (transcript_) return;
     const int error = errno;
     transcript_lost_ = true;
@@ -179,8 +214,8 @@ void Runner::press_when_idle() {
             front_end_.run_handler("Command2_Click", [this] { form_.Command2_Click(); });
             return;
         }
-        form_.error_log.write_line("\"" + form_.Command2.caption() +
-                                   "\" is disabled, no press made");
+        no_press_ = "\"" + form_.Command2.caption() + "\" is disabled, no press made";
+        form_.error_log.write_line(no_press_);
     }
     front_end_.stop_ticks();
     // With --stay the window stays as the presses left it, to be looked at.
@@ -198,7 +233,46 @@ int Runner::end() {
                                        " is incomplete: writing it failed at " + at);
         }
     }
-    return exit_status(run_end());
+    const RunEnd how = run_end();
+    if (options_.json) write(summary_event(now(), summary(how)));
+    return exit_status(how);
+}
+
+std::optional<HistoryRecord> Runner::identified_meter() const {
+    for (int port = kFirstPortNumber; port <= kLastPortNumber; ++port) {
+        const PortFinding& finding = form_.port_findings[static_cast<std::size_t>(port)];
+        if (finding.kind != PortFindingKind::Meter || finding.answer != form_.idn_serial) continue;
+        HistoryRecord meter;
+        meter.port = port;
+        meter.device = finding.trouble.device;
+        meter.model = form_.idn_model;
+        meter.serial = form_.idn_serial;
+        meter.version_before = form_.idn_version;
+        return meter;
+    }
+    return std::nullopt;
+}
+
+RunSummary Runner::summary(RunEnd how) const {
+    RunSummary summary;
+    summary.outcome = reason_word(how);
+    summary.attempt = form_.last_attempt;
+    // Without a press, the meter the search identified, as the window shows it.
+    if (!summary.attempt) summary.attempt = identified_meter();
+    summary.presses = presses_;
+    summary.image_sha256 = form_.image_sha256();
+    summary.history = path_text(form_.history.file(), "");
+    if (!form_.fw_path.empty()) summary.image = path_text(form_.fw_path.filename(), kImageFileName);
+    if (summary.attempt && summary.attempt->outcome == AttemptOutcome::BrokenOff) {
+        summary.outcome = reason_word(RunEnd::Signal);
+        summary.reason = summary.attempt->detail;
+    } else if (how != RunEnd::Updated) {
+        summary.reason = !last_box_.empty()   ? last_box_
+                         : !options_.upload   ? std::string("no update was asked for (--upload)")
+                         : !no_press_.empty() ? no_press_
+                                              : std::string("no update succeeded");
+    }
+    return summary;
 }
 
 // The first that holds wins: a success says all; a bad image stopped the start before any port

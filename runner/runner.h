@@ -15,6 +15,7 @@
 #include "runner/front_end.h"
 #include "runner/run_end.h"
 #include "runner/runner_options.h"
+#include "upload/update_history.h"
 
 namespace r462xe {
 class Form1;
@@ -23,6 +24,7 @@ class Form1;
 namespace r462xe::runner {
 
 class SessionRecord;
+struct RunSummary;
 
 // What the command line asks of the program before any window exists.
 struct CommandLine {
@@ -58,7 +60,15 @@ class Runner {
 
   private:
     bool open_record();
+    void observe_steps();
+    double now();
+    // A transcript's line for `change`, now.
     void line(const std::string& change);
+    // One line of standard output as it is, its line end added.
+    void write(const std::string& text);
+    RunSummary summary(RunEnd how) const;
+    // The meter that the last search found and identified, as a record without a press.
+    std::optional<HistoryRecord> identified_meter() const;
     bool succeeded() const;
     bool window_at_rest();
     void press_when_idle();
@@ -74,6 +84,8 @@ class Runner {
     double record_lost_at_ = 0;     // when writing the recording failed, on the transcript's clock
     bool transcript_lost_ = false;  // a write of the transcript failed; it is said once
     int presses_ = 0;
+    std::string last_box_;  // the last message box's text, and its details on the same line
+    std::string no_press_;  // why "Upload Firmware" was not pressed, when it was not
 };
 
 // The transcript's line for a change seen `seconds` after the start: the time with three

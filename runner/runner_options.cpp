@@ -28,6 +28,7 @@ enum class Option {
     stay,
     record,
     expect_sha256,
+    json,
 };
 
 struct OptionName {
@@ -49,6 +50,7 @@ constexpr std::array kOptionNames{
     OptionName{"stay", Option::stay, false},
     OptionName{"record", Option::record, true},
     OptionName{"expect-sha256", Option::expect_sha256, true},
+    OptionName{"json", Option::json, false},
 };
 
 // Letters run together after one "-" ("-hv") are read as flags; a one-letter option with a value
@@ -82,7 +84,10 @@ constexpr std::string_view kUsageBody =
     "                         meter's serial number).\n"
     "  --expect-sha256 <HEX>  The firmware image must have this SHA-256 (64\n"
     "                         hexadecimal digits); another is refused before any\n"
-    "                         port is opened.\n";
+    "                         port is opened.\n"
+    "  --json                 Standard output in JSON, one object a line: each\n"
+    "                         change as it happens, then a summary of the run;\n"
+    "                         errors of the command line too.\n";
 
 const OptionName* find_option(std::string_view name) {
     const auto found = std::ranges::find(kOptionNames, name, &OptionName::name);
@@ -226,6 +231,8 @@ std::optional<std::string> read_ports(const std::vector<std::string>& values,
 ParseResult parse_options(const std::vector<std::string>& arguments) {
     const CommandLineReading reading(arguments);
     ParseResult result;
+    // Known before anything else, so that a command line that cannot run is said in JSON too.
+    result.options.json = reading.given(Option::json);
     const auto fail = [&result](std::string reason) {
         result.outcome = ParseResult::Outcome::Error;
         result.error = std::move(reason);

@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::string> record;  // --record FILE: every byte of the port, both ways
     // --expect-sha256 HEX: the image's SHA-256, in lower-case hexadecimal
     std::optional<std::string> expect_sha256;
+    bool json = false;  // --json: standard output in JSON, one object a line
 };
 
 struct ParseResult {

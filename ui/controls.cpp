@@ -41,7 +41,7 @@ void Label::set_fore_colour(int palette_index) {
     changed(Property::Colour);
 }
 
-std::string change_line(const Control& control, Property property) {
+const char* property_word(Property property) {
     const char* word = "?";
     switch (property) {
         case Property::Caption:
@@ -78,7 +78,11 @@ std::string change_line(const Control& control, Property property) {
             word = "text";
             break;
     }
-    return control.name() + "." + word + " " + control.describe(property);
+    return word;
+}
+
+std::string change_line(const Control& control, Property property) {
+    return control.name() + "." + property_word(property) + " " + control.describe(property);
 }
 
 std::string Label::describe(Property property) const {

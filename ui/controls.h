@@ -52,6 +52,9 @@ class Control {
     std::vector<Listener> listeners_;
 };
 
+// The property's word in a change's account: "caption", "enabled", "item-tips" ...
+const char* property_word(Property property);
+
 // One change of a control as transcripts write it: the control's name, the property's word and
 // its new value, e.g. "Label7.caption \"R4622E\"".
 std::string change_line(const Control& control, Property property);

@@ -62,6 +62,7 @@ std::string Form1::end_attempt(AttemptOutcome outcome, const std::string& detail
     record.outcome = outcome;
     record.detail = details_one_line(details);
     record.duration_seconds = events.now() - attempt_.started_at;
+    last_attempt = record;
     const std::filesystem::path file = history.file();
     RecordWrite write;
     try {

@@ -6,6 +6,7 @@
 namespace r462xe {
 
 void Form1::show_update_phase(UpdatePhase phase, double waits_ahead) {
+    const bool new_phase = phase != update_track_.phase;
     if (phase == UpdatePhase::None) update_track_ = {};
     update_track_.phase = phase;
     update_track_.text = progress_text({.phase = phase,
@@ -14,6 +15,7 @@ void Form1::show_update_phase(UpdatePhase phase, double waits_ahead) {
                                         .seconds_per_block = block_pace()});
     end_close_refused_if_due();
     if (update_track_.close_refused_until == 0) ProgressBar1.set_text(update_track_.text);
+    if (new_phase && step_observers.phase) step_observers.phase(phase);
 }
 
 void Form1::show_close_refused() {
@@ -30,10 +32,13 @@ void Form1::end_close_refused_if_due() {
 
 void Form1::show_block_going_out() {
     if (update_track_.blocks_sent == 0) update_track_.first_block_time = events.now();
+    // The same block twice in a row within one update: the meter rejected it.
+    const bool resent = update_track_.blocks_sent > 0 && update_track_.block == block_index + 1;
     update_track_.block = block_index + 1;
     show_update_phase(UpdatePhase::SendingBlocks);
     ++update_track_.blocks_sent;
     ++attempt_.record.blocks_sent;
+    if (step_observers.block_sent) step_observers.block_sent(update_track_.block, resent);
 }
 
 // Measured once blocks have gone; before that, from the update mode's line speed.

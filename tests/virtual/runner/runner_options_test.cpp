@@ -41,6 +41,9 @@ const std::string kUsage =
     "  --expect-sha256 <HEX>  The firmware image must have this SHA-256 (64\n"
     "                         hexadecimal digits); another is refused before any\n"
     "                         port is opened.\n"
+    "  --json                 Standard output in JSON, one object a line: each\n"
+    "                         change as it happens, then a summary of the run;\n"
+    "                         errors of the command line too.\n"
     "\n"
     "Exit status:\n"
     "  0       an update succeeded\n"
@@ -75,6 +78,7 @@ struct GoodCase {
     bool stay = false;
     std::optional<std::string> record = std::nullopt;
     std::optional<std::string> expect_sha256 = std::nullopt;
+    bool json = false;
 };
 
 TEST(RunnerCommandLine, AGoodOneRunsWithTheOptionsItGives) {
@@ -102,6 +106,7 @@ TEST(RunnerCommandLine, AGoodOneRunsWithTheOptionsItGives) {
         {.arguments = {"--record", "--upload"}, .record = "--upload"},
         {.arguments = {"--expect-sha256", kDigestLower}, .expect_sha256 = kDigestLower},
         {.arguments = {"--expect-sha256=" + kDigestUpper}, .expect_sha256 = kDigestLower},
+        {.arguments = {"--upload", "--json"}, .upload = true, .json = true},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(command_of(c.arguments));
@@ -116,6 +121,7 @@ TEST(RunnerCommandLine, AGoodOneRunsWithTheOptionsItGives) {
         EXPECT_EQ(options.stay, c.stay);
         EXPECT_EQ(options.record, c.record);
         EXPECT_EQ(options.expect_sha256, c.expect_sha256);
+        EXPECT_EQ(options.json, c.json);
         EXPECT_EQ(command_line.out, "");
         EXPECT_EQ(command_line.err, "");
     }
