@@ -2,6 +2,7 @@
 
 #include "ports/port_list_text.h"
 #include "text/c_quote.h"
+#include "text/system_words.h"
 
 namespace r462xe {
 
@@ -11,8 +12,11 @@ namespace {
 constexpr std::size_t kAnswerShown = 40;
 constexpr const char* kJoinGroup = "sudo usermod -aG ";
 
+// The system's words end inside the parentheses without a full stop of their own: the sentence
+// around them ends once.
 std::string in_parentheses(const std::string& system_text) {
-    return system_text.empty() ? std::string() : " (" + system_text + ")";
+    const std::string words = system_words(system_text);
+    return words.empty() ? std::string() : " (" + words + ")";
 }
 
 std::string quoted_answer(const std::string& answer) {

@@ -1,6 +1,7 @@
 #include "upload/update_failure.h"
 
 #include "image/image_layout.h"
+#include "text/system_words.h"
 
 namespace r462xe {
 
@@ -43,8 +44,8 @@ std::string power_cycle_details(const UpdateFailureFacts& facts) {
                    ". Plug the cable in again. " + kTryAgain + "\n";
         case UpdateFailure::PortFailed:
             return "The port (" + port_named(facts) + ") failed " + when(facts) +
-                   (facts.system_text.empty() ? "" : " (" + facts.system_text + ")") + ". " +
-                   kTryAgain + "\n";
+                   (facts.system_text.empty() ? "" : " (" + system_words(facts.system_text) + ")") +
+                   ". " + kTryAgain + "\n";
         case UpdateFailure::NoAcknowledgement:
             return "The meter did not acknowledge the update command. Check that it is switched "
                    "on and faces the cable. " +
