@@ -1,6 +1,7 @@
 #include "ports/port_finding_rule.h"
 
 #include "ports/port_list_text.h"
+#include "serial/port_name.h"
 #include "text/c_quote.h"
 #include "text/system_words.h"
 
@@ -98,9 +99,7 @@ std::string port_finding_text(const PortFinding& finding) {
 }
 
 std::string port_finding_line(int port, const PortFinding& finding) {
-    std::string line = "COM" + std::to_string(port);
-    if (!finding.trouble.device.empty()) line += " (" + finding.trouble.device + ")";
-    return line + ": " + port_finding_text(finding);
+    return port_name(port, finding.trouble.device) + ": " + port_finding_text(finding);
 }
 
 std::string no_meter_details(const PortFindings& findings) {
@@ -119,9 +118,13 @@ std::string port_tip(int port, const PortDevices& devices, const PortFindings& f
     if (port < kFirstPortNumber || port > kLastPortNumber) return {};
     const auto index = static_cast<std::size_t>(port);
     if (devices[index].empty()) return {};
-    std::string tip = "COM" + std::to_string(port) + ": " + devices[index];
     const PortFinding& finding = findings[index];
-    if (finding.kind != PortFindingKind::None) tip += " - " + port_finding_text(finding);
+    const bool found = finding.kind != PortFindingKind::None;
+    // Where the device is the port's own name, the port is named once.
+    if (device_is_port_name(port, devices[index]))
+        return com_name(port) + (found ? ": " + port_finding_text(finding) : std::string());
+    std::string tip = com_name(port) + ": " + devices[index];
+    if (found) tip += " - " + port_finding_text(finding);
     return tip;
 }
 

@@ -1,6 +1,7 @@
 #include "upload/update_failure.h"
 
 #include "image/image_layout.h"
+#include "serial/port_name.h"
 #include "text/system_words.h"
 
 namespace r462xe {
@@ -31,8 +32,8 @@ std::string when(const UpdateFailureFacts& facts) {
 }
 
 std::string port_named(const UpdateFailureFacts& facts) {
-    std::string name = "COM" + std::to_string(facts.port);
-    return facts.device.empty() ? name : name + ", " + facts.device;
+    const std::string name = com_name(facts.port);
+    return device_is_port_name(facts.port, facts.device) ? name : name + ", " + facts.device;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "serial/port_name.h"
 #include "serial/receive_buffer.h"
 #include "system/windows/latin1_text.h"
 #include "system/windows/system_error.h"
@@ -128,8 +129,8 @@ void Win32SerialPort::open_device(int port, const LineSettings& settings) {
                                 nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        const std::string where = *device == name ? name : name + " (" + *device + ")";
-        throw PortError(where + ": " + system_error_text(error), open_trouble(*device, error));
+        throw PortError(port_name(port, *device) + ": " + system_error_text(error),
+                        open_trouble(*device, error));
     }
     handle_ = handle;
     device_ = *device;
