@@ -5,6 +5,7 @@
 
 #include "serial/port_name.h"
 #include "serial/receive_buffer.h"
+#include "system/serial_ports.h"
 #include "system/windows/latin1_text.h"
 #include "system/windows/system_error.h"
 
@@ -116,6 +117,10 @@ Win32SerialPort::~Win32SerialPort() {
 
 std::string Win32SerialPort::device_of(int port) const {
     return ports_.device_for(port).value_or(std::string());
+}
+
+PortsOutOfReach Win32SerialPort::ports_out_of_reach() {
+    return {PortNumbering::system_com, ports_.out_of_reach(system_serial_ports())};
 }
 
 void Win32SerialPort::open_device(int port, const LineSettings& settings) {
