@@ -73,6 +73,12 @@ void Form1::load_steps() {
     select_comport();
     check_comport();
     rebuild_port_list();
+    // The start-up search shows no message: a user who started the program from a terminal
+    // learns there of the ports it could not reach, where a meter may wait.
+    if (Label4.caption().empty()) {
+        for (const auto& line : out_of_reach_lines(MSComm1.ports_out_of_reach()))
+            error_log.write_line(line);
+    }
     end_status_ = kExitClosed;
     searching = false;
     COM1.set_enabled(true);

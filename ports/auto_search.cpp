@@ -35,7 +35,7 @@ void Form1::Command1_Click() {
     Command1.set_enabled(true);
     if (Label4.caption().empty())
         show_failure(kNoMeterText, kNoMeterTitle, MsgIcon::Critical,
-                     no_meter_details(port_findings));
+                     no_meter_details(port_findings, MSComm1.ports_out_of_reach()));
 }
 
 }  // namespace r462xe

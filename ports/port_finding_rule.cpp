@@ -1,7 +1,9 @@
 #include "ports/port_finding_rule.h"
 
 #include "ports/port_list_text.h"
+#include "serial/port_name.h"
 #include "text/c_quote.h"
+#include "text/system_words.h"
 
 namespace r462xe {
 
@@ -10,9 +12,17 @@ namespace {
 // A quoted answer stays short enough to read on one line.
 constexpr std::size_t kAnswerShown = 40;
 constexpr const char* kJoinGroup = "sudo usermod -aG ";
+constexpr const char* kAboveLastPort =
+    "a serial port above COM16, which the search does not reach: it looks at COM1 to COM16.";
+constexpr const char* kBeyondLastDevice =
+    "a serial device beyond the sixteen that COM1 to COM16 name, which the search does not "
+    "reach.";
 
+// The system's words end inside the parentheses without a full stop of their own: the sentence
+// around them ends once.
 std::string in_parentheses(const std::string& system_text) {
-    return system_text.empty() ? std::string() : " (" + system_text + ")";
+    const std::string words = system_words(system_text);
+    return words.empty() ? std::string() : " (" + words + ")";
 }
 
 std::string quoted_answer(const std::string& answer) {
@@ -94,18 +104,37 @@ std::string port_finding_text(const PortFinding& finding) {
 }
 
 std::string port_finding_line(int port, const PortFinding& finding) {
-    std::string line = "COM" + std::to_string(port);
-    if (!finding.trouble.device.empty()) line += " (" + finding.trouble.device + ")";
-    return line + ": " + port_finding_text(finding);
+    return port_name(port, finding.trouble.device) + ": " + port_finding_text(finding);
 }
 
-std::string no_meter_details(const PortFindings& findings) {
+std::vector<std::string> out_of_reach_lines(const PortsOutOfReach& ports) {
+    std::vector<std::string> lines;
+    for (const auto& name : ports.names) {
+        if (ports.numbering == PortNumbering::system_com) {
+            lines.push_back(
+                name + ": " + kAboveLastPort +
+                " To search it, give it a free number from COM1 to COM16: in Device "
+                "Manager, open the port's Properties, then Port Settings, Advanced, and "
+                "choose its COM Port Number; then press \"Auto Search COM Port\".");
+        } else {
+            // A device keeps its number while the program runs: only a new start frees one.
+            lines.push_back(
+                name + ": " + kBeyondLastDevice +
+                " Unplug the serial devices that are not the meter's cable, then start this "
+                "program again.");
+        }
+    }
+    return lines;
+}
+
+std::string no_meter_details(const PortFindings& findings, const PortsOutOfReach& out_of_reach) {
     std::string details;
     for (int port = kFirstPortNumber; port <= kLastPortNumber; ++port) {
         const PortFinding& finding = findings[static_cast<std::size_t>(port)];
         if (finding.kind != PortFindingKind::None)
             details += port_finding_line(port, finding) + "\n";
     }
+    for (const auto& line : out_of_reach_lines(out_of_reach)) details += line + "\n";
     if (details.empty())
         return "No serial port could be opened: check that the cable is plugged in.\n";
     return details;
@@ -115,9 +144,13 @@ std::string port_tip(int port, const PortDevices& devices, const PortFindings& f
     if (port < kFirstPortNumber || port > kLastPortNumber) return {};
     const auto index = static_cast<std::size_t>(port);
     if (devices[index].empty()) return {};
-    std::string tip = "COM" + std::to_string(port) + ": " + devices[index];
     const PortFinding& finding = findings[index];
-    if (finding.kind != PortFindingKind::None) tip += " - " + port_finding_text(finding);
+    const bool found = finding.kind != PortFindingKind::None;
+    // Where the device is the port's own name, the port is named once.
+    if (device_is_port_name(port, devices[index]))
+        return com_name(port) + (found ? ": " + port_finding_text(finding) : std::string());
+    std::string tip = com_name(port) + ": " + devices[index];
+    if (found) tip += " - " + port_finding_text(finding);
     return tip;
 }
 

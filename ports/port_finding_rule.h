@@ -8,6 +8,7 @@
 
 #include "serial/port_numbers.h"
 #include "serial/port_trouble.h"
+#include "serial/ports_out_of_reach.h"
 
 namespace r462xe {
 
@@ -42,15 +43,21 @@ PortFinding open_failure_finding(const PortTrouble& trouble);
 // Why the port gave what it gave, and what to do, as a sentence or two.
 std::string port_finding_text(const PortFinding& finding);
 
-// "COM3 (/dev/ttyUSB0): " and the text.
+// "COM3 (/dev/ttyUSB0): " and the text; "COM3: " where the device is the port's own name.
 std::string port_finding_line(int port, const PortFinding& finding);
 
+// One line for each port the search cannot reach, saying so and what to do about it.
+std::vector<std::string> out_of_reach_lines(const PortsOutOfReach& ports);
+
 // The details of the messages that no meter was found: one line for each port with something to
-// tell, or one line saying that no port could be opened at all.
-std::string no_meter_details(const PortFindings& findings);
+// tell, then one for each port the search cannot reach; with neither, one line saying that no
+// port could be opened at all.
+std::string no_meter_details(const PortFindings& findings,
+                             const PortsOutOfReach& out_of_reach = {});
 
 // "COM3: /dev/ttyUSB0", and after " - " what the last look at the port found, if it was looked
-// at; empty for a port without a device.
+// at; "COM3" and after ": " the finding where the device is the port's own name (Windows); empty
+// for a port without a device.
 std::string port_tip(int port, const PortDevices& devices, const PortFindings& findings);
 
 // The port list's tooltips: where each entry's port leads and what was found there.

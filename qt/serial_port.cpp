@@ -11,6 +11,7 @@
 #include "serial/receive_buffer.h"
 #include "system/device_access.h"
 #include "system/serial_lock.h"
+#include "system/serial_ports.h"
 
 namespace r462xe {
 
@@ -118,6 +119,14 @@ QtSerialPort::QtSerialPort(PortMap& ports) : ports_(ports) {
 }
 
 QtSerialPort::~QtSerialPort() = default;
+
+// Devices plugged in since the last look take their numbers first: only those left over are out
+// of reach.
+PortsOutOfReach QtSerialPort::ports_out_of_reach() {
+    const std::set<std::string> consoles = system_console_devices();
+    if (!ports_.fixed()) ports_.add_devices(system_serial_devices(), consoles);
+    return {PortNumbering::device_order, ports_.out_of_reach(system_serial_ports(), consoles)};
+}
 
 void QtSerialPort::open_device(int port, const LineSettings& settings) {
     // A cable plugged in since the last look gets a number now.

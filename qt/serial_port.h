@@ -24,6 +24,7 @@ class QtSerialPort : public SerialPort {
     explicit QtSerialPort(PortMap& ports);
     ~QtSerialPort() override;
     std::string device_of(int port) const override;
+    PortsOutOfReach ports_out_of_reach() override;
     double now() const override { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
 
   protected:

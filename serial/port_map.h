@@ -60,6 +60,22 @@ inline bool natural_less(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+// The number of a port the system names COM1 to COM16 (any case); none for another name.
+inline std::optional<int> com_number(const std::string& name) {
+    if (name.size() < 4 || name.size() > 5) return std::nullopt;
+    if (std::toupper(static_cast<unsigned char>(name[0])) != 'C' ||
+        std::toupper(static_cast<unsigned char>(name[1])) != 'O' ||
+        std::toupper(static_cast<unsigned char>(name[2])) != 'M' || name[3] == '0')
+        return std::nullopt;
+    int number = 0;
+    for (std::size_t i = 3; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
+        number = number * 10 + (name[i] - '0');
+    }
+    if (number < kFirstPortNumber || number > kLastPortNumber) return std::nullopt;
+    return number;
+}
+
 }  // namespace port_map_detail
 
 // The order in which newly seen devices receive their numbers.
@@ -122,6 +138,27 @@ class PortMap {
         const auto found = devices_.find(port);
         if (found == devices_.end()) return std::nullopt;
         return found->second;
+    }
+
+    // Of the serial ports the system lists, those that no number from COM1 to COM16 reaches, in
+    // device order: where the system numbers its ports, any not named COM1 to COM16; otherwise,
+    // once the sixteen numbers are taken, the devices without one (not the excluded: the
+    // console). The ports of a fixed map are the ones meant: none is out of reach.
+    std::vector<std::string> out_of_reach(std::vector<std::string> listed,
+                                          const std::set<std::string>& excluded = {}) const {
+        std::vector<std::string> beyond;
+        if (fixed_) return beyond;
+        std::sort(listed.begin(), listed.end(), device_order);
+        listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+        const bool numbers_left = devices_.size() < static_cast<std::size_t>(kLastPortNumber);
+        for (const auto& name : listed) {
+            if (excluded.contains(name)) continue;
+            const bool reached = numbering_ == PortNumbering::system_com
+                                     ? port_map_detail::com_number(name).has_value()
+                                     : numbers_left || number_of(name).has_value();
+            if (!reached) beyond.push_back(name);
+        }
+        return beyond;
     }
 
   private:

@@ -15,6 +15,7 @@
 #include "serial/port_numbers.h"
 #include "serial/port_observer.h"
 #include "serial/port_trouble.h"
+#include "serial/ports_out_of_reach.h"
 
 namespace r462xe {
 
@@ -75,6 +76,8 @@ class SerialPort {
     int CommEvent() const { return comm_event_; }
     // The device that port number names now, as the system calls it; empty when none.
     virtual std::string device_of(int port) const = 0;
+    // The serial ports the system lists that no port number reaches; none where it lists none.
+    virtual PortsOutOfReach ports_out_of_reach() { return {}; }
 
     // `OnComm`: raised while window events are dispatched.
     void set_OnComm(std::function<void()> handler) { on_comm_ = std::move(handler); }

@@ -25,6 +25,9 @@ class SimSerialPort : public SerialPort {
     void forbid_port(int port, std::string group) { forbidden_[port] = std::move(group); }
     // The device name a port's line stands for: "/dev/ttyV" and the port number.
     std::string device_of(int port) const override;
+    // The serial ports the simulated system lists beyond those the port numbers reach.
+    void set_ports_out_of_reach(PortsOutOfReach ports) { out_of_reach_ = std::move(ports); }
+    PortsOutOfReach ports_out_of_reach() override { return out_of_reach_; }
     double now() const override { return scheduler_.now_seconds(); }
 
     // Called by the line.
@@ -70,6 +73,7 @@ class SimSerialPort : public SerialPort {
         int times;  // operations of the kind still to refuse after those
     };
     std::map<PortOperation, Refusal> refusals_;
+    PortsOutOfReach out_of_reach_;
 };
 
 }  // namespace r462xe::sim

@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "text/system_words.h"
+
 namespace r462xe {
 
 RecordWrite append_record(const std::filesystem::path& file, const std::string& header,
@@ -10,7 +12,7 @@ RecordWrite append_record(const std::filesystem::path& file, const std::string& 
     if (file.empty()) return {.why_unwritten = kNoRecordFolder};
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    if (error) return {.why_unwritten = error.message()};
+    if (error) return {.why_unwritten = system_words(error.message())};
     SystemRecordFiles files;
     return append_keeping_aside(files, file, header, record);
 }

@@ -1,6 +1,8 @@
 #include "upload/update_failure.h"
 
 #include "image/image_layout.h"
+#include "serial/port_name.h"
+#include "text/system_words.h"
 
 namespace r462xe {
 
@@ -30,8 +32,8 @@ std::string when(const UpdateFailureFacts& facts) {
 }
 
 std::string port_named(const UpdateFailureFacts& facts) {
-    std::string name = "COM" + std::to_string(facts.port);
-    return facts.device.empty() ? name : name + ", " + facts.device;
+    const std::string name = com_name(facts.port);
+    return device_is_port_name(facts.port, facts.device) ? name : name + ", " + facts.device;
 }
 
 }  // namespace
@@ -43,8 +45,8 @@ std::string power_cycle_details(const UpdateFailureFacts& facts) {
                    ". Plug the cable in again. " + kTryAgain + "\n";
         case UpdateFailure::PortFailed:
             return "The port (" + port_named(facts) + ") failed " + when(facts) +
-                   (facts.system_text.empty() ? "" : " (" + facts.system_text + ")") + ". " +
-                   kTryAgain + "\n";
+                   (facts.system_text.empty() ? "" : " (" + system_words(facts.system_text) + ")") +
+                   ". " + kTryAgain + "\n";
         case UpdateFailure::NoAcknowledgement:
             return "The meter did not acknowledge the update command. Check that it is switched "
                    "on and faces the cable. " +

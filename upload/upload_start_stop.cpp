@@ -43,7 +43,7 @@ void Form1::Command2_Click() {
     skip_on_error([&] { COM1.set_enabled(false); });
 
     auto refuse = [&](const char* text, const char* title) {
-        const std::string details = no_meter_details(port_findings);
+        const std::string details = no_meter_details(port_findings, MSComm1.ports_out_of_reach());
         show_failure(text, title, MsgIcon::Critical,
                      details + end_attempt(AttemptOutcome::Refused, details));
         skip_on_error([&] { Command1.set_enabled(true); });

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "serial/port_name.h"
 #include "serial/receive_buffer.h"
+#include "system/serial_ports.h"
 #include "system/windows/latin1_text.h"
 #include "system/windows/system_error.h"
 
@@ -117,6 +119,10 @@ std::string Win32SerialPort::device_of(int port) const {
     return ports_.device_for(port).value_or(std::string());
 }
 
+PortsOutOfReach Win32SerialPort::ports_out_of_reach() {
+    return {PortNumbering::system_com, ports_.out_of_reach(system_serial_ports())};
+}
+
 void Win32SerialPort::open_device(int port, const LineSettings& settings) {
     const std::string name = "COM" + std::to_string(port);
     const auto device = ports_.device_for(port);
@@ -128,8 +134,8 @@ void Win32SerialPort::open_device(int port, const LineSettings& settings) {
                                 nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        const std::string where = *device == name ? name : name + " (" + *device + ")";
-        throw PortError(where + ": " + system_error_text(error), open_trouble(*device, error));
+        throw PortError(port_name(port, *device) + ": " + system_error_text(error),
+                        open_trouble(*device, error));
     }
     handle_ = handle;
     device_ = *device;

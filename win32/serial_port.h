@@ -21,6 +21,7 @@ class Win32SerialPort : public SerialPort {
     explicit Win32SerialPort(const PortMap& ports);
     ~Win32SerialPort() override;
     std::string device_of(int port) const override;
+    PortsOutOfReach ports_out_of_reach() override;
     double now() const override;
 
   protected:

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "text/system_words.h"
+
 namespace r462xe {
 
 namespace {
@@ -22,7 +24,7 @@ FolderFacts folder_facts(const std::string& path) {
 std::string make_private_folder(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directory(path, error);
-    return error ? error.message() : std::string();
+    return error ? system_words(error.message()) : std::string();
 }
 
 unsigned current_user() {

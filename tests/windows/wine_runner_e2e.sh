@@ -4,9 +4,10 @@
 # port (dosdevices/comN). The checks are written out here: the meter's flash against the image,
 # the block numbers the bar shows, the meter's log of what it heard, the message boxes.
 #   wine_runner_e2e.sh CASE COM-NUMBER
-# CASE: clean, rejected, silent, update-mode, wrong-digest, record-replay, ctrl-c. Needs WINEPREFIX (set up by
-# scripts/test-windows.sh, one Wine server kept for the run), R462XE_RUNNER (the .exe),
-# R462XE_METER_SIM (the Linux meter tool) and, for ctrl-c, R462XE_CONSOLE_CTRL_C (the helper that
+# CASE: clean, rejected, silent, update-mode, wrong-digest, record-replay, ctrl-c, above-16 (a
+# meter on a port above COM16, run with no other case beside it: it searches COM1 to COM16).
+# Needs WINEPREFIX (set up by scripts/test-windows.sh, one Wine server kept for the run),
+# R462XE_RUNNER (the .exe), R462XE_METER_SIM (the Linux meter tool) and, for ctrl-c, R462XE_CONSOLE_CTRL_C (the helper that
 # presses Ctrl+C in the runner's console).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -21,10 +22,13 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 work=$(mktemp -d /tmp/r462xe-wine-e2e-XXXXXX)
 meter_pid=
 link=$WINEPREFIX/dosdevices/com$com
+serialcomm='HKLM\HARDWARE\DEVICEMAP\SERIALCOMM'
+listed=
 cleanup() {
     [ -n "$meter_pid" ] && kill "$meter_pid" 2>/dev/null && wait "$meter_pid" 2>/dev/null
-    # The port goes back to leading nowhere.
+    # The port goes back to leading nowhere, and to no listing.
     ln -sfn "$WINEPREFIX/no-port" "$link"
+    [ -n "$listed" ] && "$wine" reg delete "$serialcomm" /v "$listed" /f </dev/null >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -233,6 +237,25 @@ $success_box" "$(values_of "$t" msgbox)"
         expect_eq "history record" \
             "broken off,ended by signal 2 (Ctrl+C) before the update ended" \
             "$(on_port | tail -1 | cut -d, -f11,12)"
+        ;;
+    above-16)
+        # A meter on COM20, which the system lists as a serial port as Device Manager would: the
+        # search looks at COM1 to COM16 only (which lead nowhere), finds nothing, and standard
+        # error names COM20 and how to give it a number in reach. The meter is never asked.
+        meter
+        listed="\\Device\\R462xeTest$com"
+        "$wine" reg add "$serialcomm" /v "$listed" /t REG_SZ /d "COM$com" /f </dev/null \
+            >/dev/null 2>&1 || fail "the SERIALCOMM value could not be made"
+        status=0
+        "$wine" "$R462XE_RUNNER" --folder "$(windows_path "$work")" </dev/null >"$t" \
+            2>"$t.err" || status=$?
+        expect_eq "exit status (no meter found)" 3 "$status"
+        grep -q -F "COM$com: a serial port above COM16, which the search does not reach" \
+            "$t.err" || fail "COM$com not named on standard error: $(cat "$t.err")"
+        grep -q -F "in Device Manager, open the port's Properties, then Port Settings, Advanced" \
+            "$t.err" || fail "no word of Device Manager: $(cat "$t.err")"
+        grep -q -F "COM$com (" "$t.err" && fail "COM$com was opened: $(cat "$t.err")"
+        grep -q IDN "$work/meter.log" && fail "the meter on COM$com was asked"
         ;;
     *)
         echo "unknown case $case_name" >&2

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "log in again."},
         FindingCase{"NoRightWithoutGroups",
                     finding(PortFindingKind::NoRight, on("COM3", "Access is denied.")),
-                    "COM3 (COM3): your user may not open it (Access is denied.)."},
+                    "COM3: your user may not open it (Access is denied)."},
         FindingCase{"Held",
                     finding(PortFindingKind::Held, on("/dev/ttyUSB0", "Device or resource busy")),
                     "COM3 (/dev/ttyUSB0): another program holds it (Device or resource busy). "

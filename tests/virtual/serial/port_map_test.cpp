@@ -119,5 +119,51 @@ TEST(GivenPorts, AreTheOnlyOnes) {
     EXPECT_EQ(ports.device_for(3), "/dev/pts/7");
 }
 
+// Which of the ports the system lists no number reaches: the search looks at COM1 to COM16 only.
+TEST(OutOfReach, ThePortsNoNumberReaches) {
+    std::vector<std::string> sixteen;
+    for (int i = 0; i < 16; ++i) sixteen.push_back("/dev/ttyUSB" + std::to_string(i));
+    PortMap full(PortNumbering::device_order);
+    full.add_devices(sixteen);
+    PortMap roomy(PortNumbering::device_order);
+    roomy.add_devices({"/dev/ttyUSB0"});
+    const PortMap windows(PortNumbering::system_com);
+    const PortMap given({{3, "COM20"}});
+
+    struct Case {
+        const char* name;
+        const PortMap& ports;
+        std::vector<std::string> listed;
+        std::set<std::string> excluded;
+        std::vector<std::string> expected;
+    };
+    std::vector<std::string> listed_full = sixteen;
+    listed_full.insert(listed_full.end(), {"/dev/ttyS0", "/dev/ttyUSB16", "/dev/ttyACM0"});
+    const Case cases[] = {
+        {"windows_above_16",
+         windows,
+         {"COM3", "COM20", "COM17", "COM16", "COM1"},
+         {},
+         {"COM17", "COM20"}},
+        {"windows_any_case", windows, {"com5", "Com21"}, {}, {"Com21"}},
+        {"windows_other_names",
+         windows,
+         {"COM0", "COM007", "CNCA0", "COM100"},
+         {},
+         {"CNCA0", "COM0", "COM007", "COM100"}},
+        {"windows_listed_twice", windows, {"COM20", "COM20"}, {}, {"COM20"}},
+        {"windows_none_listed", windows, {}, {}, {}},
+        {"linux_sixteen_taken",
+         full,
+         listed_full,
+         {"/dev/ttyS0"},
+         {"/dev/ttyUSB16", "/dev/ttyACM0"}},
+        {"linux_numbers_left", roomy, {"/dev/ttyUSB0", "/dev/ttyUSB1"}, {}, {}},
+        {"given_ports", given, {"COM21", "COM3"}, {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.ports.out_of_reach(c.listed, c.excluded), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace r462xe
