@@ -185,11 +185,12 @@ done
 "$wine" taskkill /f /im r462xe-fwupdate-runner.exe </dev/null >/dev/null 2>&1 || true
 wait "$runner" 2>/dev/null || true
 
-# The uninstaller copies itself away and removes the folder in the background.
+# The uninstaller copies itself away and works in the background: the folder first, then the
+# Start menu, the uninstall entry last.
 "$wine" "$folder/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the silent uninstall ended with $?"
-for _ in $(seq 300); do
-    [ -e "$folder" ] || break
-    sleep 0.1
+for _ in $(seq 150); do
+    "$wine" reg query "$entry" </dev/null >/dev/null 2>&1 || break
+    sleep 0.2
 done
 [ -e "$folder" ] && fail "left behind: $(ls -A "$folder")"
 find "$menu" -iname '*R462xE*' | grep -q . && fail "Start menu entries left: $(find "$menu" -iname '*R462xE*')"
