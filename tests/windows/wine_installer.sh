@@ -4,9 +4,10 @@
 # uninstaller into Program Files, with a Start menu folder named without the version (the program,
 # "Update history", the uninstaller) and an uninstall entry, and no firmware image and no DLL; the
 # shortcuts start the program and open the history's folder; without a desktop the program says so
-# and ends with status 1; an uninstall while a program of the folder runs changes nothing and says
-# so in its status; a second install into another folder removes the first; a silent uninstall
-# leaves nothing of it, in the folders or in the registry.
+# and ends with status 1; an uninstall while the runner runs stops with status 2 and keeps what it
+# needs to run again; a second install into another folder removes the first, and an upgrade goes
+# where the last install is; a silent uninstall leaves nothing of it, in the folders or in the
+# registry.
 #   wine_installer.sh INSTALLER.exe
 set -euo pipefail
 installer=$1
@@ -149,6 +150,12 @@ other="$WINEPREFIX/drive_c/Tools/R462xE"
     strings -el "$shortcut" | grep -q -F 'Tools\R462xE\r462xe-fwupdate.exe'; } ||
     fail "after the second install the shortcut names another program"
 folder=$other
+# An upgrade, with no folder named, goes where the last install is.
+"$wine" "$installer" /S </dev/null >/dev/null 2>&1 || fail "the upgrade ended with $?"
+[ -e "$WINEPREFIX/drive_c/Program Files/r462xe-fwupdate" ] && fail "the upgrade went to Program Files"
+[ "$(entry_value InstallLocation)" = 'C:\Tools\R462xE' ] ||
+    fail "after the upgrade the entry names $(entry_value InstallLocation)"
+[ -e "$other/r462xe-fwupdate.exe" ] || fail "the upgrade left no program in $other"
 
 # An uninstall while the runner runs from the folder stops before the rest, with status 2 (a
 # message, for a user), and keeps the uninstaller and its entry, so that it can run again once the
