@@ -64,6 +64,12 @@ if [ -e "$copyright" ]; then
         fail "the copyright file is not in the machine-readable format"
 fi
 
+# The desktop entry as installed: valid, and its action "Update history" opens the history's folder.
+entry=$contents/usr/share/applications/r462xe-fwupdate.desktop
+if [ -e "$entry" ]; then
+    python3 "$root/tests/desktop/desktop_action_check.py" "$entry" || fail "the desktop entry's action"
+fi
+
 # Debian's own checks of the package: hardening, manual pages, sections, desktop entry, ...
 # Its status fails on errors and warnings, and on lintian's own failure; the lines say which.
 lintian_status=0

@@ -13,6 +13,7 @@ packages=(
     openbox xdotool                        # a window manager on it, and which window is active
     dbus-daemon python3-dbusmock           # a private bus with a stand-in logind
     python3-jsonschema                     # the runner's JSON lines checked against their schema
+    desktop-file-utils                     # desktop-file-validate, for the desktop entry
 )
 case "${1:-}" in
     --sanitize) packages+=(libclang-rt-14-dev clang-14) ;;
