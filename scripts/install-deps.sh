@@ -12,6 +12,7 @@ packages=(
     xvfb x11-utils                         # the window on a virtual X display (Xvfb, xprop)
     openbox xdotool                        # a window manager on it, and which window is active
     dbus-daemon python3-dbusmock           # a private bus with a stand-in logind
+    at-spi2-core python3-pyatspi           # the window read as a screen reader reads it
 )
 case "${1:-}" in
     --sanitize) packages+=(libclang-rt-14-dev clang-14) ;;
