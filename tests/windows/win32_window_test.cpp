@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/folder_links.h"
 #include "win32/window.h"
 
 namespace r462xe {
@@ -103,6 +104,21 @@ TEST(Win32Window, AfterAnUpdateTheFocusIsOnThePortList) {
     w.controls.COM1.set_enabled(true);
     w.controls.Command2.set_enabled(true);
     EXPECT_EQ(GetFocus(), list);
+}
+
+// A folder named on a line of its own in a box's details opens from there; a file, and a folder
+// without the indent of a line of its own, stay text.
+TEST(FolderLinks, AFolderOnALineOfItsOwnBecomesALink) {
+    const auto is_folder = [](const std::wstring& path) { return path == L"C:\\users\\me\\x"; };
+    bool linked = false;
+    EXPECT_EQ(with_folder_links(L"Places looked, in order:\n  C:\\users\\me\\x\\IMAGE.QF\n"
+                                L"Your own folder:\n  C:\\users\\me\\x\nC:\\users\\me\\x",
+                                is_folder, linked),
+              L"Places looked, in order:\n  C:\\users\\me\\x\\IMAGE.QF\nYour own folder:\n"
+              L"  <a href=\"C:\\users\\me\\x\">C:\\users\\me\\x</a>\nC:\\users\\me\\x");
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(with_folder_links(L"no folder here", is_folder, linked), L"no folder here");
+    EXPECT_FALSE(linked);
 }
 
 }  // namespace
