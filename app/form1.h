@@ -135,6 +135,8 @@ class Form1 : public SharedState, public Controls {
     // The port list's tooltips anew from its entries, its selection and the port findings.
     void show_port_tips();
     void enable_upload_if_eligible();
+    // After a search: what to do with a meter found in its update mode, on the bar.
+    void show_update_mode_found();
     void stop_transfer();
     // run_stop without letting the computer sleep: for an end whose message follows the stop.
     void stop_and_give_back();

@@ -84,6 +84,7 @@ void Form1::load_steps() {
     COM1.set_enabled(true);
     Command1.set_enabled(true);
     enable_upload_if_eligible();
+    show_update_mode_found();
 }
 
 // The image beside the program, else in the program's folder of each of the folders for the data

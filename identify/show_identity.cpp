@@ -1,6 +1,7 @@
 // What an identification shows in the window and keeps in the shared state.
 #include "app/form1.h"
 #include "identify/idn_reply.h"
+#include "ports/search_progress_text.h"
 #include "ui/palette.h"
 
 namespace r462xe {
@@ -22,6 +23,16 @@ void Form1::show_update_mode() {
     Label7.set_caption(texts::kUpdating);
     Label5.set_caption(texts::kUpdating);
     Label4.set_caption(texts::kUpdating);
+}
+
+// A meter found in its update mode is not offered "Upload Firmware" until the user picks its
+// entry; the value labels only say "Updating", so the bar says what to do. The user's pick clears
+// it.
+void Form1::show_update_mode_found() {
+    if (!update_mode || Command2.enabled()) return;
+    if (found_port < kFirstPortNumber || found_port > kLastPortNumber) return;
+    if (port_serial[static_cast<std::size_t>(found_port)] != texts::kUpdating) return;
+    ProgressBar1.set_text(update_mode_found_text(found_port));
 }
 
 void Form1::clear_identity() {

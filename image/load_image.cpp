@@ -23,7 +23,7 @@ std::string path_text(const std::filesystem::path& path) {
 // in, each place looked, in order.
 std::string file_error_details(const std::filesystem::path& path,
                                const std::vector<std::filesystem::path>& places,
-                               const std::optional<std::string>& file) {
+                               const std::optional<std::string>& file, bool own_folder_made) {
     const std::string image_bytes = std::to_string(kImageBytes);
     std::string what = "is missing or cannot be read";
     if (file && file->size() > static_cast<std::size_t>(kImageBytes))
@@ -38,6 +38,10 @@ std::string file_error_details(const std::filesystem::path& path,
         folders = path_text(places[0].parent_path()) + " or " + path_text(places[1].parent_path());
         looked = "Places looked, in order:\n";
         for (const auto& place : places) looked += "  " + path_text(place) + "\n";
+        // On a line of its own, to be copied into the file manager's address bar.
+        if (own_folder_made)
+            looked += "Your own folder for it is there, empty until you copy the file in:\n  " +
+                      path_text(places[1].parent_path()) + "\n";
     }
     return "The firmware image " + path_text(path) + " " + what + ". Copy " + kImageFileName +
            " (" + image_bytes + " bytes) into " + folders + ", then start the program again.\n" +
@@ -82,8 +86,12 @@ ImageLoad Form1::load_image() {
     const auto file = read_image_file(fw_path, kImageBytes + 1);
     if (!file || file->size() != static_cast<std::size_t>(kImageBytes)) {
         image_refused = true;
+        // The user's own folder for the image is made for the user to copy the file into: a
+        // folder, empty; never a file in it.
+        const bool own_folder_made =
+            !file && image_places.size() > 1 && window.make_folder(image_places[1].parent_path());
         show_failure(kFileErrorText, kFileErrorTitle, MsgIcon::Critical,
-                     file_error_details(fw_path, image_places, file));
+                     file_error_details(fw_path, image_places, file, own_folder_made));
         return ImageLoad::Failed;
     }
     image_sha256_ = history.sha256(*file);

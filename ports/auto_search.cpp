@@ -33,6 +33,7 @@ void Form1::Command1_Click() {
     }
     COM1.set_enabled(true);
     Command1.set_enabled(true);
+    show_update_mode_found();
     if (Label4.caption().empty())
         show_failure(kNoMeterText, kNoMeterTitle, MsgIcon::Critical,
                      no_meter_details(port_findings, MSComm1.ports_out_of_reach()));

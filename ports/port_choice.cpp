@@ -10,6 +10,8 @@ void Form1::COM1_Click() {
     // the selected entry's.
     show_port_tips();
     if (searching) return;
+    // Once picked, the entry needs no word on the bar any more.
+    skip_on_error([&] { ProgressBar1.set_text(""); });
     // Each step that fails is passed over; a failed test lets the step it guards run.
     skip_on_error([&] { COM1.set_enabled(false); });
     skip_on_error([&] { Command2.set_enabled(false); });

@@ -17,4 +17,9 @@ std::string searching_port_text(int port, int nth, int of) {
     return progress("Searching", port, nth, of);
 }
 
+std::string update_mode_found_text(int port) {
+    return "The meter on COM" + std::to_string(port) +
+           " is in its update mode: choose its entry and press \"Upload Firmware\"";
+}
+
 }  // namespace r462xe

@@ -1,5 +1,6 @@
 #include "qt/window.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
@@ -50,6 +51,14 @@ QString label_text(const std::string& caption) {
     text.replace("\r\n", "\n");
     while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
     return text;
+}
+
+// A control's name for assistive technology after the label that names it: its caption without
+// the colon that ends it on screen ("COM Port :" names the list "COM Port").
+QString name_after_label(const std::string& caption) {
+    QString name = label_text(caption).trimmed();
+    if (name.endsWith(':')) name.chop(1);
+    return name.trimmed();
 }
 
 int whole(float value) {
@@ -155,6 +164,16 @@ void QtWindow::build() {
     progress_bar1_->setTextVisible(false);
     sync_progress();
 
+    // What a screen reader reads: on screen the list has its label beside it and the bar its
+    // frame around it. On Linux Qt names a drop-down list by its entry and tells its label through
+    // the label's buddy; elsewhere by the name given here. The bar's text, drawn over it, is told
+    // as its description.
+    label2_->setBuddy(com1_);
+    const QString list_name = name_after_label(controls_.Label2.caption());
+    com1_->setAccessibleName(list_name);
+    com1_->view()->setAccessibleName(list_name);
+    progress_bar1_->setAccessibleName(from_bytes(controls_.Frame1.caption()));
+
     label9_ = make_label(controls_.Label9, kLabel9);
     // The warning shares the advice's line; while it shows, it covers the advice.
     label6_ = make_label(controls_.Label6, kLabel6);
@@ -232,6 +251,7 @@ void QtWindow::sync_progress() {
     progress_bar1_->setRange(0, max);
     progress_bar1_->setValue(std::clamp(whole(bar.value()), 0, max));
     progress_bar1_->set_text(from_bytes(bar.text()));
+    progress_bar1_->setAccessibleDescription(from_bytes(bar.text()));
 }
 
 void QtWindow::closeEvent(QCloseEvent* event) {

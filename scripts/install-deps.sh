@@ -14,6 +14,7 @@ packages=(
     dbus-daemon python3-dbusmock           # a private bus with a stand-in logind
     python3-jsonschema                     # the runner's JSON lines checked against their schema
     desktop-file-utils                     # desktop-file-validate, for the desktop entry
+    at-spi2-core python3-pyatspi           # the window read as a screen reader reads it
 )
 case "${1:-}" in
     --sanitize) packages+=(libclang-rt-14-dev clang-14) ;;

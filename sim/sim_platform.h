@@ -107,6 +107,13 @@ class SimWindowSystem : public WindowSystem {
     InstanceClaim claim_instance() override { return claim; }
     std::filesystem::path program_folder() override { return folder; }
     std::vector<std::filesystem::path> user_data_folders() override { return user_folders; }
+    // Notes the folder instead of making it; a path in `files` is a file, never made a folder.
+    bool make_folder(const std::filesystem::path& folder) override {
+        for (const auto& file : files)
+            if (file == folder) return false;
+        made_folders.push_back(folder);
+        return true;
+    }
     // Refused when `refuse_show` is set, as a window system may fail to show a window.
     void show_window() override;
     void unload_window() override;
@@ -118,6 +125,9 @@ class SimWindowSystem : public WindowSystem {
     // The folders for the user's application data; none, as on a system without them, unless a
     // test sets them.
     std::vector<std::filesystem::path> user_folders;
+    // The folders the program made, in order, and the paths that hold a file.
+    std::vector<std::filesystem::path> made_folders;
+    std::vector<std::filesystem::path> files;
     bool shown = false;
     bool refuse_show = false;
     bool ended = false;

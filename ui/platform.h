@@ -94,6 +94,13 @@ class WindowSystem {
     // The folders for the data of the user's programs, the user's own first, where a user who may
     // not write the program's folder can put the image; none where the system has no such folder.
     virtual std::vector<std::filesystem::path> user_data_folders() { return {}; }
+    // Makes the folder, and those above it, where none is yet; a file of that name stays as it
+    // is. True when a folder is there afterwards.
+    virtual bool make_folder(const std::filesystem::path& folder) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        return std::filesystem::is_directory(folder, error);
+    }
     virtual void show_window() = 0;
     // Ask the window to close: raises the close request (`Form_Unload`).
     virtual void unload_window() = 0;

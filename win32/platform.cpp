@@ -14,6 +14,7 @@
 #include "system/user_state_folder.h"
 #include "system/windows/latin1_text.h"
 #include "ui/timer_interval.h"
+#include "win32/folder_links.h"
 #include "win32/sha256.h"
 
 namespace r462xe {
@@ -90,6 +91,11 @@ bool is_dialog(HWND window) {
 }
 
 // The details end each line with "\n"; the last one needs no empty line after it.
+bool is_folder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::wstring details_text(const std::string& details) {
     std::wstring text = wide(details);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
@@ -203,7 +209,9 @@ void Win32MessageBoxes::show(const std::string& text, const std::string& title, 
                              const std::string& details) {
     const std::wstring wide_text = wide(text);
     const std::wstring wide_title = wide(title);
-    const std::wstring wide_details = details_text(details);
+    // A folder on a line of its own opens from the box, as a link.
+    bool linked = false;
+    const std::wstring wide_details = with_folder_links(details_text(details), &is_folder, linked);
     const HWND owner = showing_.empty() ? parent_ : showing_.back();
 
     TASKDIALOGCONFIG config{};
@@ -220,6 +228,7 @@ void Win32MessageBoxes::show(const std::string& text, const std::string& title, 
         config.pszCollapsedControlText = kShowDetails;
         config.pszExpandedControlText = kHideDetails;
         config.cxWidth = kDetailsBoxWidth;
+        if (linked) config.dwFlags |= TDF_ENABLE_HYPERLINKS;
     }
     config.pfCallback = &Win32MessageBoxes::on_notification;
     config.lpCallbackData = reinterpret_cast<LONG_PTR>(this);
@@ -229,13 +238,15 @@ void Win32MessageBoxes::show(const std::string& text, const std::string& title, 
     if (SUCCEEDED(TaskDialogIndirect(&config, nullptr, nullptr, nullptr))) return;
     // Without the task dialog (the common controls 6 not loaded) the plain box says the same.
     std::wstring plain = wide_text;
-    if (!wide_details.empty()) plain += L"\n\n" + wide_details;
+    if (!wide_details.empty()) plain += L"\n\n" + details_text(details);
     MessageBoxW(owner, plain.c_str(), wide_title.c_str(), MB_OK | message_box_icon(icon));
 }
 
-HRESULT CALLBACK Win32MessageBoxes::on_notification(HWND box, UINT notification, WPARAM, LPARAM,
-                                                    LONG_PTR self) noexcept {
+HRESULT CALLBACK Win32MessageBoxes::on_notification(HWND box, UINT notification, WPARAM,
+                                                    LPARAM lparam, LONG_PTR self) noexcept {
     auto& boxes = *reinterpret_cast<Win32MessageBoxes*>(self);
+    if (notification == TDN_HYPERLINK_CLICKED)
+        open_folder(reinterpret_cast<const wchar_t*>(lparam));
     if (notification == TDN_CREATED) {
         boxes.showing_.push_back(box);
         SetWindowSubclass(box, &escape_presses_ok, 0, 0);

@@ -180,9 +180,19 @@ void Win32Window::build() {
     if (!hwnd_) throw std::runtime_error("CreateWindowExW failed for the window");
     font_face_ = font_face();
 
-    // A control created later lies below the earlier ones. The labels lie below every other
-    // control, as a form draws its labels: a label's width may reach under the control beside it
-    // (the port list's caption). The Tab key follows the same order: the list, then the buttons.
+    // A control created later lies below the earlier ones, and the Tab key follows the same
+    // order: the list, then the buttons. The captions of the first two rows come first: a screen
+    // reader names a control after the static text just before it, so the port list is named
+    // "COM Port :". That caption lies above the list, so it ends where the list begins (its text
+    // is shorter still).
+    add_label(controls_.Label8, kLabel8);
+    add_label(controls_.Label7, kLabel7);
+    add_label(controls_.Label3, kLabel3);
+    add_label(controls_.Label5, kLabel5);
+    add_label(controls_.Label1, kLabel1);
+    add_label(controls_.Label4, kLabel4);
+    add_label(controls_.Label2,
+              {kLabel2.left, kLabel2.top, kCom1.left - kLabel2.left, kLabel2.height});
     com1_ = add_control(WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP,
                         kCom1Id, kCom1);
     SendMessageW(com1_, CB_SETMINVISIBLE, kListEntriesShown, 0);
@@ -204,16 +214,10 @@ void Win32Window::build() {
                      kProgressBar1.width, kProgressBar1.height});
     SetWindowSubclass(progress_bar1_, &Win32Window::progress_procedure, 0,
                       reinterpret_cast<DWORD_PTR>(this));
+    SetWindowTextW(progress_bar1_, wide(controls_.Frame1.caption()).c_str());
     sync_progress();
     frame1_ = add_control(WC_BUTTONW, controls_.Frame1.caption(), BS_GROUPBOX, kFrame1Id, kFrame1);
 
-    add_label(controls_.Label8, kLabel8);
-    add_label(controls_.Label7, kLabel7);
-    add_label(controls_.Label3, kLabel3);
-    add_label(controls_.Label5, kLabel5);
-    add_label(controls_.Label1, kLabel1);
-    add_label(controls_.Label4, kLabel4);
-    add_label(controls_.Label2, kLabel2);
     // The warning shares the advice's line; while it shows, it covers the advice.
     add_label(controls_.Label6, kLabel6);
     add_label(controls_.Label9, kLabel9);
@@ -384,13 +388,21 @@ void Win32Window::sync_progress() {
     std::wstring text = wide(bar.text());
     if (text == progress_text_) return;
     progress_text_ = std::move(text);
+    // The text is drawn over the bar; as the bar's own text a screen reader reads it too, and
+    // hears it change. With none, the bar is named after its frame.
+    SetWindowTextW(progress_bar1_, progress_text_.empty() ? wide(controls_.Frame1.caption()).c_str()
+                                                          : progress_text_.c_str());
     InvalidateRect(progress_bar1_, nullptr, FALSE);
 }
 
 void Win32Window::sync_enabled(HWND widget, bool enabled) {
     if ((IsWindowEnabled(widget) != FALSE) == enabled) return;
     const bool had_focus = GetFocus() == widget;
-    if (had_focus) last_focus_ = widget;
+    // A button that starts something is disabled while it runs; the focus comes back to the port
+    // list when that is still enabled then, as in the Qt window: after an update a stray Space
+    // must not start another one.
+    if (had_focus)
+        last_focus_ = !enabled && widget != com1_ && IsWindowEnabled(com1_) ? com1_ : widget;
     EnableWindow(widget, enabled);
     // The keys keep working while the control with the focus is disabled: the window holds the
     // focus meanwhile, and gives it back once that control is enabled again; the first control

@@ -1,6 +1,6 @@
 // The installed program in a scratch prefix, its folder the package's and no image beside it: the
 // image in the user's own data folder is found there, with no administrator needed; found nowhere,
-// the file error's details name each place looked, in order.
+// the file error's details name each place looked, in order, and the user's own folder is made.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,6 +63,13 @@ TEST_F(InstalledImagePlace, FoundNowhereTheDetailsNameEachPlaceInOrder) {
               std::string::npos)
         << out;
     EXPECT_NE(out.find("msgbox \"file error\" \" Firmware image file loading error!\""),
+              std::string::npos)
+        << out;
+    // The user's own folder is made for the image, and left empty.
+    const std::string own_folder = data_.file("r462xe-fwupdate");
+    EXPECT_TRUE(std::filesystem::is_directory(own_folder));
+    EXPECT_TRUE(std::filesystem::is_empty(own_folder));
+    EXPECT_NE(out.find("empty until you copy the file in:\\n  " + own_folder + "\\n"),
               std::string::npos)
         << out;
 }

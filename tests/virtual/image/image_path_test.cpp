@@ -142,29 +142,42 @@ TEST(ImagePath, EachDataFolderInTurn) {
 }
 
 // Found nowhere: the box keeps its text, and its details name each place, in the order looked,
-// and where the user may put the image without an administrator.
+// and where the user may put the image without an administrator: the user's own folder, made
+// for it and named on a line of its own. A file of that name is left alone and not named.
 TEST(ImagePath, TheFileErrorsDetailsNameEachPlaceLookedInOrder) {
-    testing::WindowRig rig(nullptr);
-    rig.world.window.folder = "/nowhere/program";
-    rig.world.window.user_folders = {"/nowhere/user", "/nowhere/shared"};
-    rig.load();
-    ASSERT_EQ(rig.world.messages.shown.size(), 1u);
-    const auto& box = rig.world.messages.shown.front();
-    EXPECT_EQ(box.text, " Firmware image file loading error!");
-    EXPECT_EQ(box.title, "file error");
-    const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
-    const std::string beside = "/nowhere/program" + sep + "R462XE_V307_20200521.QF";
-    const std::string user_folder = "/nowhere/user" + sep + "r462xe-fwupdate";
-    EXPECT_EQ(box.details,
-              "The firmware image " + beside +
-                  " is missing or cannot be read. Copy R462XE_V307_20200521.QF (61440 bytes) "
-                  "into /nowhere/program or " +
-                  user_folder +
-                  ", then start the program again.\n"
-                  "Places looked, in order:\n"
-                  "  " +
-                  beside + "\n  " + user_folder + sep + "R462XE_V307_20200521.QF\n  " +
-                  "/nowhere/shared" + sep + "r462xe-fwupdate" + sep + "R462XE_V307_20200521.QF\n");
+    for (const bool file_there : {false, true}) {
+        SCOPED_TRACE(file_there ? "a file where the folder goes" : "no folder yet");
+        testing::WindowRig rig(nullptr);
+        rig.world.window.folder = "/nowhere/program";
+        rig.world.window.user_folders = {"/nowhere/user", "/nowhere/shared"};
+        if (file_there) rig.world.window.files = {"/nowhere/user/r462xe-fwupdate"};
+        rig.load();
+        ASSERT_EQ(rig.world.messages.shown.size(), 1u);
+        const auto& box = rig.world.messages.shown.front();
+        EXPECT_EQ(box.text, " Firmware image file loading error!");
+        EXPECT_EQ(box.title, "file error");
+        const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+        const std::string beside = "/nowhere/program" + sep + "R462XE_V307_20200521.QF";
+        const std::string user_folder = "/nowhere/user" + sep + "r462xe-fwupdate";
+        EXPECT_EQ(
+            box.details,
+            "The firmware image " + beside +
+                " is missing or cannot be read. Copy R462XE_V307_20200521.QF (61440 bytes) "
+                "into /nowhere/program or " +
+                user_folder +
+                ", then start the program again.\n"
+                "Places looked, in order:\n"
+                "  " +
+                beside + "\n  " + user_folder + sep + "R462XE_V307_20200521.QF\n  " +
+                "/nowhere/shared" + sep + "r462xe-fwupdate" + sep + "R462XE_V307_20200521.QF\n" +
+                (file_there ? ""
+                            : "Your own folder for it is there, empty until you copy the file "
+                              "in:\n  " +
+                                  user_folder + "\n"));
+        EXPECT_EQ(rig.world.window.made_folders,
+                  file_there ? std::vector<std::filesystem::path>{}
+                             : std::vector<std::filesystem::path>{"/nowhere/user/r462xe-fwupdate"});
+    }
 }
 
 }  // namespace
