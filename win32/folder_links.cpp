@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 namespace r462xe {
 
 namespace {
@@ -12,8 +14,8 @@ constexpr const wchar_t* kIndent = L"  ";
 
 std::wstring with_folder_links(const std::wstring& details,
                                const std::function<bool(const std::wstring&)>& is_folder,
-                               bool& linked) {
-    linked = false;
+                               std::vector<std::wstring>& linked) {
+    linked.clear();
     std::wstring text;
     std::size_t start = 0;
     while (start <= details.size()) {
@@ -24,13 +26,17 @@ std::wstring with_folder_links(const std::wstring& details,
         // A quote would end the link's address early.
         if (!folder.empty() && folder.find(L'"') == std::wstring::npos && is_folder(folder)) {
             line = std::wstring(kIndent) + L"<a href=\"" + folder + L"\">" + folder + L"</a>";
-            linked = true;
+            linked.push_back(folder);
         }
         text += line;
         if (end < details.size()) text += L'\n';
         start = end + 1;
     }
     return text;
+}
+
+bool may_open(const std::wstring& address, const std::vector<std::wstring>& linked) {
+    return std::ranges::find(linked, address) != linked.end();
 }
 
 void open_folder(const wchar_t* folder) {

@@ -210,7 +210,7 @@ void Win32MessageBoxes::show(const std::string& text, const std::string& title, 
     const std::wstring wide_text = wide(text);
     const std::wstring wide_title = wide(title);
     // A folder on a line of its own opens from the box, as a link.
-    bool linked = false;
+    std::vector<std::wstring> linked;
     const std::wstring wide_details = with_folder_links(details_text(details), &is_folder, linked);
     const HWND owner = showing_.empty() ? parent_ : showing_.back();
 
@@ -228,14 +228,19 @@ void Win32MessageBoxes::show(const std::string& text, const std::string& title, 
         config.pszCollapsedControlText = kShowDetails;
         config.pszExpandedControlText = kHideDetails;
         config.cxWidth = kDetailsBoxWidth;
-        if (linked) config.dwFlags |= TDF_ENABLE_HYPERLINKS;
+        if (!linked.empty()) config.dwFlags |= TDF_ENABLE_HYPERLINKS;
     }
     config.pfCallback = &Win32MessageBoxes::on_notification;
     config.lpCallbackData = reinterpret_cast<LONG_PTR>(this);
     DepthCount showing(showing_count_);
+    // The folders this box may open; a box shown from inside it adds its own for its time.
+    const std::size_t linked_before = linked_folders_.size();
+    linked_folders_.insert(linked_folders_.end(), linked.begin(), linked.end());
     if (observer_) observer_(text, title, details);
     // The box's own loop dispatches the window's events while it waits for its OK.
-    if (SUCCEEDED(TaskDialogIndirect(&config, nullptr, nullptr, nullptr))) return;
+    const bool shown = SUCCEEDED(TaskDialogIndirect(&config, nullptr, nullptr, nullptr));
+    linked_folders_.resize(linked_before);
+    if (shown) return;
     // Without the task dialog (the common controls 6 not loaded) the plain box says the same.
     std::wstring plain = wide_text;
     if (!wide_details.empty()) plain += L"\n\n" + details_text(details);
@@ -245,8 +250,10 @@ void Win32MessageBoxes::show(const std::string& text, const std::string& title, 
 HRESULT CALLBACK Win32MessageBoxes::on_notification(HWND box, UINT notification, WPARAM,
                                                     LPARAM lparam, LONG_PTR self) noexcept {
     auto& boxes = *reinterpret_cast<Win32MessageBoxes*>(self);
-    if (notification == TDN_HYPERLINK_CLICKED)
-        open_folder(reinterpret_cast<const wchar_t*>(lparam));
+    if (notification == TDN_HYPERLINK_CLICKED) {
+        const auto* address = reinterpret_cast<const wchar_t*>(lparam);
+        if (may_open(address, boxes.linked_folders_)) open_folder(address);
+    }
     if (notification == TDN_CREATED) {
         boxes.showing_.push_back(box);
         SetWindowSubclass(box, &escape_presses_ok, 0, 0);

@@ -83,6 +83,8 @@ class Win32MessageBoxes : public MessageBoxes {
     // The boxes on screen now, the last one on top (a box can open while another one waits for
     // its OK); a new box is modal to the top one.
     std::vector<HWND> showing_;
+    // The folders the boxes now shown have made links, the only addresses a click opens.
+    std::vector<std::wstring> linked_folders_;
 };
 
 // Standard error when the program has one (a console, a file or a pipe), else the console of the

@@ -110,15 +110,30 @@ TEST(Win32Window, AfterAnUpdateTheFocusIsOnThePortList) {
 // without the indent of a line of its own, stay text.
 TEST(FolderLinks, AFolderOnALineOfItsOwnBecomesALink) {
     const auto is_folder = [](const std::wstring& path) { return path == L"C:\\users\\me\\x"; };
-    bool linked = false;
+    std::vector<std::wstring> linked;
     EXPECT_EQ(with_folder_links(L"Places looked, in order:\n  C:\\users\\me\\x\\IMAGE.QF\n"
                                 L"Your own folder:\n  C:\\users\\me\\x\nC:\\users\\me\\x",
                                 is_folder, linked),
               L"Places looked, in order:\n  C:\\users\\me\\x\\IMAGE.QF\nYour own folder:\n"
               L"  <a href=\"C:\\users\\me\\x\">C:\\users\\me\\x</a>\nC:\\users\\me\\x");
-    EXPECT_TRUE(linked);
+    EXPECT_EQ(linked, std::vector<std::wstring>{L"C:\\users\\me\\x"});
     EXPECT_EQ(with_folder_links(L"no folder here", is_folder, linked), L"no folder here");
-    EXPECT_FALSE(linked);
+    EXPECT_TRUE(linked.empty());
+}
+
+// The box reads a link also in text that came from elsewhere (a meter's quoted reply): a click
+// opens only a folder the details made a link.
+TEST(FolderLinks, OnlyAFolderMadeALinkOpens) {
+    const auto is_folder = [](const std::wstring& path) { return path == L"C:\\users\\me\\x"; };
+    std::vector<std::wstring> linked;
+    with_folder_links(
+        L"The meter answered \"<a href=\"C:\\Windows\\System32\\calc.exe\">x</a>\"\n"
+        L"Your own folder:\n  C:\\users\\me\\x",
+        is_folder, linked);
+    EXPECT_TRUE(may_open(L"C:\\users\\me\\x", linked));
+    EXPECT_FALSE(may_open(L"C:\\Windows\\System32\\calc.exe", linked));
+    EXPECT_FALSE(may_open(L"C:\\users\\me", linked));
+    EXPECT_FALSE(may_open(L"C:\\users\\me\\x", {}));
 }
 
 }  // namespace
