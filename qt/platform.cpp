@@ -204,9 +204,9 @@ void QtWindowSystem::unload_window() {
 
 // Ends at once, even from deep inside nested waits and message boxes: no handler below this call
 // resumes and no destructor runs. So release what others can see first, and flush.
-int QtWindowSystem::let_go(int exit_status) {
+int QtWindowSystem::let_go(int exit_status, int signal) {
     if (on_ending_) on_ending_();
-    const int status = exit_status_ ? exit_status_() : exit_status;
+    const int status = exit_status_ ? exit_status_(signal) : exit_status;
     if (instance_) instance_->release();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -220,8 +220,7 @@ void QtWindowSystem::end_program(int exit_status) {
 void QtWindowSystem::end_by_signal(int signal) {
     std::fprintf(stderr, "%s: ended by signal %s\n",
                  qPrintable(QCoreApplication::applicationName()), end_signal_name(signal).c_str());
-    let_go(0);
-    std::_Exit(exit_status_of_signal(signal));
+    std::_Exit(let_go(exit_status_of_signal(signal), signal));
 }
 
 }  // namespace r462xe

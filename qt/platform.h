@@ -111,21 +111,22 @@ class QtWindowSystem : public WindowSystem {
     void set_program_folder(const QString& folder) { folder_override_ = folder; }
     // The exit status the program ends with, in place of the one the window asks for (an
     // unattended run's verdict).
-    void set_exit_status(std::function<int()> exit_status) {
+    void set_exit_status(std::function<int(int)> exit_status) {
         exit_status_ = std::move(exit_status);
     }
 
   private:
     // The window to the front, over any message box it shows, when a later start asks.
     void bring_to_front();
-    // Lets go of everything others can see and returns the status the program ends with.
-    int let_go(int exit_status);
+    // Lets go of everything others can see and returns the status the program ends with;
+    // `signal`: the signal that ends it, 0 when none does.
+    int let_go(int exit_status, int signal = 0);
 
     std::optional<QString> lock_name_;
     std::unique_ptr<QtInstanceLock> instance_;
     QPointer<QWidget> window_;
     std::optional<QString> folder_override_;
-    std::function<int()> exit_status_;
+    std::function<int(int)> exit_status_;
     std::function<void()> on_ending_;
 };
 

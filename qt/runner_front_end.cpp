@@ -55,7 +55,7 @@ std::optional<std::string> QtRunnerFrontEnd::sha256_of(const std::filesystem::pa
     return hash.result().toHex().toStdString();
 }
 
-void QtRunnerFrontEnd::set_exit_status(std::function<int()> exit_status) {
+void QtRunnerFrontEnd::set_exit_status(std::function<int(int)> exit_status) {
     program_.window_system().set_exit_status(std::move(exit_status));
 }
 

@@ -58,8 +58,9 @@ class FrontEnd {
     // Whether the device that a --port names is there now.
     virtual bool device_exists(const std::string& device) = 0;
 
-    // Asked as the program ends, wherever it ends from: the status it ends with.
-    virtual void set_exit_status(std::function<int()> exit_status) = 0;
+    // Asked as the program ends, wherever it ends from: the status it ends with. `signal`: the
+    // number of the signal (or console event) that ends it, 0 when none does.
+    virtual void set_exit_status(std::function<int(int signal)> exit_status) = 0;
 };
 
 }  // namespace r462xe::runner

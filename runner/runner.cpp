@@ -100,7 +100,7 @@ int Runner::run() {
                                        ": the device does not exist");
         }
     }
-    front_end_.set_exit_status([this] { return end(); });
+    front_end_.set_exit_status([this](int signal) { return end(signal); });
     front_end_.answer_boxes_after(options_.answer_after);
     front_end_.observe_boxes(
         [this](const std::string& text, const std::string& title, const std::string& details) {
@@ -223,7 +223,7 @@ void Runner::press_when_idle() {
 }
 
 // As the program ends: the session's outcome in the recording, and the exit status.
-int Runner::end() {
+int Runner::end(int signal) {
     if (record_) {
         record_->finish(outcome_word(form_.last_update));
         if (!record_->intact()) {
@@ -233,9 +233,9 @@ int Runner::end() {
                                        " is incomplete: writing it failed at " + at);
         }
     }
-    const RunEnd how = run_end();
-    if (options_.json) write(summary_event(now(), summary(how)));
-    return exit_status(how);
+    const RunEnd how = signal != 0 ? RunEnd::Signal : run_end();
+    if (options_.json) write(summary_event(now(), summary(how, signal)));
+    return exit_status(how, signal);
 }
 
 std::optional<HistoryRecord> Runner::identified_meter() const {
@@ -253,7 +253,7 @@ std::optional<HistoryRecord> Runner::identified_meter() const {
     return std::nullopt;
 }
 
-RunSummary Runner::summary(RunEnd how) const {
+RunSummary Runner::summary(RunEnd how, int signal) const {
     RunSummary summary;
     summary.outcome = reason_word(how);
     summary.attempt = form_.last_attempt;
@@ -266,6 +266,8 @@ RunSummary Runner::summary(RunEnd how) const {
     if (summary.attempt && summary.attempt->outcome == AttemptOutcome::BrokenOff) {
         summary.outcome = reason_word(RunEnd::Signal);
         summary.reason = summary.attempt->detail;
+    } else if (how == RunEnd::Signal) {
+        summary.reason = "ended by signal " + std::to_string(signal);
     } else if (how != RunEnd::Updated) {
         summary.reason = !last_box_.empty()   ? last_box_
                          : !options_.upload   ? std::string("no update was asked for (--upload)")

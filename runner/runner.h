@@ -66,13 +66,13 @@ class Runner {
     void line(const std::string& change);
     // One line of standard output as it is, its line end added.
     void write(const std::string& text);
-    RunSummary summary(RunEnd how) const;
+    RunSummary summary(RunEnd how, int signal) const;
     // The meter that the last search found and identified, as a record without a press.
     std::optional<HistoryRecord> identified_meter() const;
     bool succeeded() const;
     bool window_at_rest();
     void press_when_idle();
-    int end();
+    int end(int signal);
 
     const Options options_;
     const std::string program_;

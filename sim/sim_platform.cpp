@@ -83,7 +83,7 @@ void SimWindowSystem::unload_window() {
 
 void SimWindowSystem::end_program(int status) {
     ended = true;
-    ended_with = exit_status ? exit_status() : status;
+    ended_with = exit_status ? exit_status(0) : status;
     throw ProgramEnded{};
 }
 

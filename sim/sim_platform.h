@@ -133,7 +133,7 @@ class SimWindowSystem : public WindowSystem {
     bool ended = false;
     // Asked as the program ends, when set (the runner's status); otherwise the program's own
     // status is kept in `ended_with`.
-    std::function<int()> exit_status;
+    std::function<int(int)> exit_status;
     int ended_with = -1;  // once ended
     int close_refusals = 0;
     // The window's close request (Form_Unload): true when it refuses to close.

@@ -368,8 +368,8 @@ void Win32WindowSystem::unload_window() {
 
 // Ends at once, even from deep inside nested waits and message boxes: no handler below this call
 // resumes and no destructor runs. So flush and release what others can see first.
-int Win32WindowSystem::let_go(int status) {
-    const int verdict = exit_status_ ? exit_status_() : status;
+int Win32WindowSystem::let_go(int status, int signal) {
+    const int verdict = exit_status_ ? exit_status_(signal) : status;
     std::fflush(stdout);
     std::fflush(stderr);
     if (instance_) instance_->release();
@@ -381,8 +381,7 @@ void Win32WindowSystem::end_program(int status) {
 }
 
 void Win32WindowSystem::end_by_signal(int signal) {
-    let_go(0);
-    ExitProcess(static_cast<UINT>(exit_status_of_signal(signal)));
+    ExitProcess(static_cast<UINT>(let_go(exit_status_of_signal(signal), signal)));
 }
 
 void Win32SleepInhibitor::hold(const std::string& why) {

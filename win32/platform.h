@@ -125,19 +125,20 @@ class Win32WindowSystem : public WindowSystem {
     void set_program_folder(std::filesystem::path folder) { folder_override_ = std::move(folder); }
     // The exit status the program ends with, in place of the one the window asks for (an
     // unattended run's verdict).
-    void set_exit_status(std::function<int()> exit_status) {
+    void set_exit_status(std::function<int(int)> exit_status) {
         exit_status_ = std::move(exit_status);
     }
 
   private:
-    // Whatever ends the program lets go first; returns the status it ends with.
-    int let_go(int status);
+    // Whatever ends the program lets go first; returns the status it ends with. `signal`: the
+    // console event that ends it, 0 when none does.
+    int let_go(int status, int signal = 0);
 
     std::optional<std::wstring> instance_name_;
     std::unique_ptr<Win32InstanceLock> instance_;
     HWND window_ = nullptr;
     std::optional<std::filesystem::path> folder_override_;
-    std::function<int()> exit_status_;
+    std::function<int(int)> exit_status_;
 };
 
 // The thread's execution state keeps the computer awake; where the system refuses, the error log

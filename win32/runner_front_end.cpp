@@ -110,7 +110,7 @@ bool Win32RunnerFrontEnd::device_exists(const std::string& device) {
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
-void Win32RunnerFrontEnd::set_exit_status(std::function<int()> exit_status) {
+void Win32RunnerFrontEnd::set_exit_status(std::function<int(int)> exit_status) {
     program_.window_system().set_exit_status(std::move(exit_status));
 }
 

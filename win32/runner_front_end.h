@@ -36,7 +36,7 @@ class Win32RunnerFrontEnd : public runner::FrontEnd {
     void observe_port(PortObserver& observer) override { program_.port().set_observer(&observer); }
     std::optional<std::string> sha256_of(const std::filesystem::path& file) override;
     bool device_exists(const std::string& device) override;
-    void set_exit_status(std::function<int()> exit_status) override;
+    void set_exit_status(std::function<int(int)> exit_status) override;
 
   private:
     Win32Program& program_;

@@ -1,6 +1,7 @@
 // `--json` in real time: every line of the runner's standard output, over whole runs against the
 // virtual meter, is valid under the schema in docs/, and the last one sums the run up.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <map>
 #include <memory>
@@ -33,6 +34,17 @@ void PrintTo(const JsonCase& c, std::ostream* out) {
 
 class RunnerJsonLines : public ::testing::TestWithParam<JsonCase> {};
 
+// Every line of `out` valid under the schema; the last line, the summary.
+std::string checked_summary(TempDir& scratch, const std::string& out) {
+    scratch.write("out.jsonl", out);
+    Child check(
+        {R462XE_PYTHON3, R462XE_JSON_LINES_CHECK, R462XE_JSON_SCHEMA, scratch.file("out.jsonl")});
+    EXPECT_TRUE(check.wait_for_exit(kMoment));
+    EXPECT_EQ(check.exit_status(), 0) << check.out() << check.err();
+    const auto last = out.rfind('\n', out.size() - 2);
+    return out.substr(last == std::string::npos ? 0 : last + 1);
+}
+
 TEST_P(RunnerJsonLines, AreValidUnderTheSchema) {
     const JsonCase& given = GetParam();
     MeterAndImage setup(given.meter_options, false);
@@ -49,15 +61,7 @@ TEST_P(RunnerJsonLines, AreValidUnderTheSchema) {
                  offscreen_env(setup.runtime));
     ASSERT_TRUE(runner.wait_for_exit(kRunLimit)) << runner.out() << runner.err();
 
-    const std::string out = runner.out();
-    setup.runtime.write("out.jsonl", out);
-    Child check({R462XE_PYTHON3, R462XE_JSON_LINES_CHECK, R462XE_JSON_SCHEMA,
-                 setup.runtime.file("out.jsonl")});
-    ASSERT_TRUE(check.wait_for_exit(kMoment));
-    EXPECT_EQ(check.exit_status(), 0) << check.out() << check.err();
-
-    const auto last = out.rfind('\n', out.size() - 2);
-    const std::string summary = out.substr(last == std::string::npos ? 0 : last + 1);
+    const std::string summary = checked_summary(setup.runtime, runner.out());
     for (const std::string& part : given.summary_has)
         EXPECT_NE(summary.find(part), std::string::npos) << part << "\n" << summary;
 }
@@ -101,6 +105,25 @@ INSTANTIATE_TEST_SUITE_P(
                             "\"reason\":\"Incompatible Hardware: Firmware upgrade is not "
                             "supported. | The meter is an R4622E\xC3\x89 with serial"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+C during the search, before any press: the summary says the run was broken off, as the
+// exit status does, not what the search had found so far.
+TEST(RunnerJsonSignal, TheSummarySaysTheSignalEndedTheRun) {
+    MeterAndImage setup({}, false);
+    Pty silent;
+    Child runner(runner_command({{1, silent.path()}}, setup.folder.path(), {"--json", "--upload"}),
+                 offscreen_env(setup.runtime));
+    ASSERT_TRUE(runner.wait_for_output(
+        [](const std::string& out) { return out.find("\"kind\":\"change\"") != std::string::npos; },
+        kMoment))
+        << runner.out() << runner.err();
+    runner.send_signal(SIGINT);
+    ASSERT_TRUE(runner.wait_for_exit(kMoment)) << runner.out() << runner.err();
+    EXPECT_EQ(runner.exit_status(), 130);
+    const std::string summary = checked_summary(setup.runtime, runner.out());
+    EXPECT_NE(summary.find(R"("outcome":"signal",)"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(R"("reason":"ended by signal 2")"), std::string::npos) << summary;
+}
 
 }  // namespace
 }  // namespace r462xe::e2e
