@@ -1,4 +1,4 @@
-// The logic's texts are bytes, one character per byte; Qt's are Unicode.
+// The logic's texts are UTF-8 bytes; Qt's are Unicode.
 #pragma once
 
 #include <QString>
@@ -7,7 +7,7 @@
 namespace r462xe {
 
 inline QString from_bytes(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace r462xe

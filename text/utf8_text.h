@@ -1,5 +1,5 @@
-// The program's texts are Latin-1 bytes; a file that other programs read as UTF-8 gets them as
-// UTF-8.
+// The program's texts are UTF-8; the meter's replies are bytes, one character each (Latin-1), and
+// become texts here.
 #pragma once
 
 #include <string>
