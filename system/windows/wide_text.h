@@ -6,9 +6,12 @@
 
 #include <string>
 
+#include "text/utf8_text.h"
+
 namespace r462xe {
 
-inline std::wstring wide(const std::string& text) {
+inline std::wstring wide(const std::string& bytes) {
+    const std::string text = utf8_text(bytes);
     if (text.empty()) return {};
     const int size =
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

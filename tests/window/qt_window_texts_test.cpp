@@ -99,6 +99,8 @@ TEST_F(WindowTexts, NamesShowTheirOwnLetters) {
         {"Cyrillic and CJK letters",
          "COM3: /home/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xE6\x97\xA5/ttyUSB0 - it opened",
          QString::fromUtf16(u"COM3: /home/\u0418\u0432\u0430\u043D\u65E5/ttyUSB0 - it opened")},
+        // A byte of the meter's, in a text as it came: its Latin-1 character.
+        {"a meter's byte", "COM3  :SN5525000\xB5", QString::fromUtf16(u"COM3  :SN5525000\u00B5")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
