@@ -2,6 +2,7 @@
 #include "app/form1.h"
 #include "identify/idn_reply.h"
 #include "ports/search_progress_text.h"
+#include "text/utf8_text.h"
 #include "ui/palette.h"
 
 namespace r462xe {
@@ -11,9 +12,10 @@ void Form1::show_identified(const IdnFields& fields) {
     idn_model = fields.model;
     idn_serial = fields.serial;
     idn_version = fields.version;
-    Label7.set_caption(fields.model);
-    Label5.set_caption(fields.serial);
-    Label4.set_caption(fields.version);
+    // The window's texts are UTF-8; the meter's fields are its bytes, one character each.
+    Label7.set_caption(utf8_from_latin1(fields.model));
+    Label5.set_caption(utf8_from_latin1(fields.serial));
+    Label4.set_caption(utf8_from_latin1(fields.version));
     Label2.set_fore_colour(kPaletteBlack);
 }
 

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "text/path_text.h"
+
 namespace r462xe::runner {
 
 namespace {
@@ -30,7 +32,7 @@ std::string record_target_refusal(const std::filesystem::path& record,
                                   const std::vector<KeptFile>& kept) {
     for (const KeptFile& file : kept) {
         if (!file.path.empty() && same_file(record, file.path))
-            return "it is " + file.what + " " + file.path.string();
+            return "it is " + file.what + " " + path_text(file.path, file.what);
     }
     std::error_code error;
     if (std::filesystem::is_fifo(record, error))

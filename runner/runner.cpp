@@ -133,7 +133,7 @@ bool Runner::open_record() {
     std::vector<KeptFile> kept;
     for (const auto& place : form_.image_places) kept.push_back({place, "the firmware image"});
     kept.push_back({form_.history.file(), "the update history"});
-    record_refusal_ = record_target_refusal(*options_.record, kept);
+    record_refusal_ = record_target_refusal(path_from_text(*options_.record), kept);
     if (!record_refusal_.empty()) return false;
     const auto image = form_.window.program_folder() / kImageFileName;
     // Only an image that can be one is read: a pipe would never end, a huge file would take long.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "text/path_text.h"
+
 namespace r462xe::runner {
 
 std::unique_ptr<SessionRecord> SessionRecord::open(const Options& options,
@@ -12,7 +14,7 @@ std::unique_ptr<SessionRecord> SessionRecord::open(const Options& options,
                                                    const std::optional<std::string>& image_sha256,
                                                    double start, std::string& refusal) {
     errno = 0;
-    std::ofstream file(*options.record, std::ios::binary | std::ios::trunc);
+    std::ofstream file(path_from_text(*options.record), std::ios::binary | std::ios::trunc);
     if (!file) {
         refusal = errno != 0 ? std::strerror(errno) : "it cannot be opened";
         return nullptr;

@@ -8,9 +8,10 @@
 
 namespace r462xe {
 
-std::string json_string(std::string_view latin1) {
+std::string json_string(std::string_view text) {
+    const std::string utf8 = utf8_text(text);
     std::string out = "\"";
-    for (const char c : latin1) {
+    for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         switch (byte) {
             case '"':
@@ -40,7 +41,7 @@ std::string json_string(std::string_view latin1) {
                     std::snprintf(escape, sizeof escape, "\\u%04x", byte);
                     out += escape;
                 } else {
-                    out += utf8_from_latin1(std::string_view(&c, 1));
+                    out += c;
                 }
         }
     }

@@ -1,6 +1,6 @@
 // JSON for the programs that read the runner's output: one object per line, built field by field.
-// The program's texts are Latin-1 bytes; JSON strings are UTF-8, so each byte is written as the
-// character it is in Latin-1.
+// The program's texts are UTF-8, and JSON strings are too; a byte of the meter's that stands in a
+// text as it came is written as its Latin-1 character.
 #pragma once
 
 #include <string>
@@ -9,10 +9,10 @@
 
 namespace r462xe {
 
-// `latin1` as a JSON string, quotes included: each byte from 0x80 to 0xFF as its character in
-// UTF-8, quote and backslash escaped, control characters (below 0x20, and DEL) escaped, with the
-// short escapes where JSON has them.
-std::string json_string(std::string_view latin1);
+// `text` as a JSON string, quotes included: its UTF-8 characters as they are, any other byte from
+// 0x80 to 0xFF as its Latin-1 character in UTF-8, quote and backslash escaped, control characters
+// (below 0x20, and DEL) escaped, with the short escapes where JSON has them.
+std::string json_string(std::string_view text);
 
 // A number as JSON writes it: the shortest form that reads back as the same value ("0.5", "59",
 // "1e+21"); a value that is not finite, which JSON has no word for, as null.

@@ -59,11 +59,11 @@ std::string csv_field(std::string field) {
     return text + "\"";
 }
 
-// The file is UTF-8, as spreadsheets and scripts read CSV today; the fields are Latin-1.
+// The file is UTF-8, as spreadsheets and scripts read CSV today, as are the fields.
 std::string csv_line(const std::vector<std::string>& fields) {
     std::string line;
     for (const auto& field : fields) line += (line.empty() ? "" : ",") + csv_field(field);
-    return utf8_from_latin1(line) + kLineEnd;
+    return line + kLineEnd;
 }
 
 std::string seconds_text(double seconds) {
@@ -103,13 +103,18 @@ std::string history_header_line() {
 std::string history_line(const HistoryRecord& record) {
     return csv_line({iso8601_text(record.started), record.program_version,
                      record.port == 0 ? "" : "COM" + std::to_string(record.port), record.device,
-                     record.model, record.serial, record.version_before, record.version_after,
-                     record.image, record.image_sha256, outcome_text(record.outcome), record.detail,
+                     utf8_from_latin1(record.model), utf8_from_latin1(record.serial),
+                     utf8_from_latin1(record.version_before),
+                     utf8_from_latin1(record.version_after), record.image, record.image_sha256,
+                     outcome_text(record.outcome), record.detail,
                      std::to_string(record.blocks_sent), std::to_string(record.blocks_resent),
                      seconds_text(record.duration_seconds)});
 }
 
-std::string version_change_details(const std::string& before, const std::string& after) {
+std::string version_change_details(const std::string& before_bytes,
+                                   const std::string& after_bytes) {
+    const std::string before = utf8_from_latin1(before_bytes);
+    const std::string after = utf8_from_latin1(after_bytes);
     if (before.empty())
         return "Version: " + after + " (before: the meter was in its update mode)\n";
     if (before == after)

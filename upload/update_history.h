@@ -38,12 +38,14 @@ struct HistoryRecord {
     std::string program_version;  // of this program
     int port = 0;                 // the COM number the update used; 0: none
     std::string device;           // the system's device of that port
-    std::string model;            // the meter's, as it identified itself
+    // The meter's, as it identified itself: its bytes, one character each.
+    std::string model;
     std::string serial;
     std::string version_before;  // empty: not known (the meter answered from its update mode)
     std::string version_after;   // empty: the meter did not identify itself after the update
-    std::string image;           // the image file's name
-    std::string image_sha256;    // of the file's bytes, lower-case hexadecimal
+    // The rest is in UTF-8, as the window's texts.
+    std::string image;         // the image file's name
+    std::string image_sha256;  // of the file's bytes, lower-case hexadecimal
     AttemptOutcome outcome = AttemptOutcome::Refused;
     std::string detail;     // the details of the message, one line; empty for a plain success
     int blocks_sent = 0;    // blocks sent, each resend counted
@@ -68,7 +70,8 @@ std::string history_line(const HistoryRecord& record);
 inline constexpr const char* kVersionUnchanged = "the version did not change";
 
 // What a success message's details say of the versions: "V3.05 -> V3.07"; and a line of its own
-// when the meter kept the version it had.
+// when the meter kept the version it had. `before` and `after`: the meter's bytes, one character
+// each.
 std::string version_change_details(const std::string& before, const std::string& after);
 
 // The details' line that says where the history is kept; or, when the record is not in it, why,

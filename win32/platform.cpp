@@ -12,7 +12,7 @@
 #include "system/record_file.h"
 #include "system/user_data_folders.h"
 #include "system/user_state_folder.h"
-#include "system/windows/latin1_text.h"
+#include "system/windows/wide_text.h"
 #include "ui/timer_interval.h"
 #include "win32/folder_links.h"
 #include "win32/sha256.h"
@@ -105,7 +105,7 @@ std::wstring details_text(const std::string& details) {
 // The program's name as command-line tools write it before their lines: its file name without
 // ".exe".
 std::string program_name() {
-    return latin1(program_path().stem().wstring());
+    return utf8(program_path().stem().wstring());
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <fstream>
 #include <vector>
 
-#include "system/windows/latin1_text.h"
+#include "system/windows/wide_text.h"
+#include "text/path_text.h"
 #include "win32/sha256.h"
 
 namespace r462xe {
@@ -22,28 +23,6 @@ std::wstring device_path(const std::string& device) {
 }
 
 }  // namespace
-
-std::optional<std::string> code_page_bytes(const std::wstring& argument) {
-    if (argument.empty()) return std::string();
-    BOOL lost = FALSE;
-    const int size =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, argument.data(),
-                            static_cast<int>(argument.size()), nullptr, 0, nullptr, &lost);
-    if (size <= 0 || lost) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, argument.data(),
-                        static_cast<int>(argument.size()), bytes.data(), size, nullptr, &lost);
-    return bytes;
-}
-
-std::wstring from_code_page(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(std::max(size, 0)), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
-    return text;
-}
 
 Win32RunnerFrontEnd::Win32RunnerFrontEnd(Win32Program& program)
     : program_(program), ticks_([this](UINT message, WPARAM id, LPARAM) {
@@ -79,7 +58,7 @@ void Win32RunnerFrontEnd::stop_ticks() {
 }
 
 void Win32RunnerFrontEnd::set_program_folder(const std::string& folder) {
-    program_.window_system().set_program_folder(std::filesystem::path(from_code_page(folder)));
+    program_.window_system().set_program_folder(path_from_text(folder));
 }
 
 std::optional<std::string> Win32RunnerFrontEnd::sha256_of(const std::filesystem::path& file) {

@@ -45,10 +45,4 @@ class Win32RunnerFrontEnd : public runner::FrontEnd {
     std::function<void()> tick_;
 };
 
-// The command line's argument in the bytes the narrow file functions take (the system's code page);
-// none when a character of it has no byte there.
-std::optional<std::string> code_page_bytes(const std::wstring& argument);
-// Back from those bytes.
-std::wstring from_code_page(const std::string& bytes);
-
 }  // namespace r462xe

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runner/runner.h"
-#include "system/windows/latin1_text.h"
+#include "system/windows/wide_text.h"
 #include "win32/program.h"
 #include "win32/runner_front_end.h"
 
@@ -25,19 +25,11 @@ int wmain(int argc, wchar_t* argv[]) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     // The program's own file name, as the usage and the error lines show it.
-    const std::string name = latin1(program_path().stem().wstring());
+    const std::string name = utf8(program_path().stem().wstring());
+    // Each argument in UTF-8, as the logic holds its texts: any folder or file the system can
+    // name comes through, whatever the code page.
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        auto bytes = code_page_bytes(argv[i]);
-        if (!bytes) {
-            std::fprintf(stderr,
-                         "%s: argument %d has characters that the system's code page cannot "
-                         "hold\n",
-                         name.c_str(), i);
-            return runner::exit_status(runner::RunEnd::BadArguments);
-        }
-        arguments.push_back(std::move(*bytes));
-    }
+    for (int i = 1; i < argc; ++i) arguments.push_back(utf8(argv[i]));
     const runner::CommandLine command_line = runner::read_command_line(name, arguments);
     if (!command_line.options) {
         std::fputs(command_line.out.c_str(), stdout);

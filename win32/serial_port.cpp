@@ -6,8 +6,8 @@
 #include "serial/port_name.h"
 #include "serial/receive_buffer.h"
 #include "system/serial_ports.h"
-#include "system/windows/latin1_text.h"
 #include "system/windows/system_error.h"
+#include "system/windows/wide_text.h"
 
 namespace r462xe {
 

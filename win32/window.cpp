@@ -7,7 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "system/windows/latin1_text.h"
+#include "system/windows/wide_text.h"
 #include "ui/palette.h"
 #include "win32/resource.h"
 

@@ -8,10 +8,10 @@ namespace r462xe {
 
 std::string KeepAwake::hold(const std::string& why) {
     if (held_) return {};
-    // The logic's texts are one byte per character.
-    const CFStringRef reason = CFStringCreateWithBytes(
-        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(why.data()),
-        static_cast<CFIndex>(why.size()), kCFStringEncodingISOLatin1, false);
+    // The logic's texts are UTF-8.
+    const CFStringRef reason =
+        CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(why.data()),
+                                static_cast<CFIndex>(why.size()), kCFStringEncodingUTF8, false);
     IOPMAssertionID assertion = 0;
     const IOReturn result = IOPMAssertionCreateWithName(
         kIOPMAssertionTypePreventUserIdleSystemSleep, kIOPMAssertionLevelOn, reason, &assertion);

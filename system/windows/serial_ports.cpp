@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "system/serial_ports.h"
-#include "system/windows/latin1_text.h"
+#include "system/windows/wide_text.h"
 
 namespace r462xe {
 
@@ -26,7 +26,7 @@ std::vector<std::string> system_serial_ports() {
         if (result != ERROR_SUCCESS || type != REG_SZ) continue;
         std::wstring port(data, data_bytes / sizeof(wchar_t));
         while (!port.empty() && port.back() == L'\0') port.pop_back();
-        if (!port.empty()) ports.push_back(latin1(port));
+        if (!port.empty()) ports.push_back(utf8(port));
     }
     RegCloseKey(key);
     return ports;

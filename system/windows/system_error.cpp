@@ -1,6 +1,6 @@
 #include "system/windows/system_error.h"
 
-#include "system/windows/latin1_text.h"
+#include "system/windows/wide_text.h"
 #include "text/system_words.h"
 
 namespace r462xe {
@@ -12,7 +12,7 @@ std::string system_error_text(DWORD error) {
                        0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
     if (length == 0) return "system error " + std::to_string(error);
     // The text goes into sentences of the program's own, which end with their own full stop.
-    return system_words(latin1(std::wstring(buffer, length)));
+    return system_words(utf8(std::wstring(buffer, length)));
 }
 
 }  // namespace r462xe

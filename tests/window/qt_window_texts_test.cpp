@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QProgressBar>
+#include <string>
+#include <vector>
 
 #include "qt/window.h"
 #include "ui/controls.h"
@@ -82,6 +84,42 @@ TEST_F(WindowTexts, TheProgressBarShowsItsTextAndNothingWithoutOne) {
     controls.ProgressBar1.set_text("");
     EXPECT_FALSE(bar->isTextVisible());
     EXPECT_EQ(bar->value(), 22);
+}
+
+// A file or folder name reads as the file manager shows it: the procedures' texts hold it in UTF-8.
+TEST_F(WindowTexts, NamesShowTheirOwnLetters) {
+    struct Case {
+        const char* name;
+        std::string text;  // as the procedures hold it
+        QString shown;     // as the window shows it
+    };
+    const std::vector<Case> cases = {
+        {"Latin-1 letters", "COM3: /home/Jos\xC3\xA9/ttyUSB0 - it opened",
+         QString::fromUtf16(u"COM3: /home/Jos\u00E9/ttyUSB0 - it opened")},
+        {"Cyrillic and CJK letters",
+         "COM3: /home/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xE6\x97\xA5/ttyUSB0 - it opened",
+         QString::fromUtf16(u"COM3: /home/\u0418\u0432\u0430\u043D\u65E5/ttyUSB0 - it opened")},
+        // A byte of the meter's, in a text as it came: its Latin-1 character.
+        {"a meter's byte", "COM3  :SN5525000\xB5", QString::fromUtf16(u"COM3  :SN5525000\u00B5")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controls controls;
+        QtWindow window(controls, {});
+        controls.COM1.add_item("COM3");
+        controls.COM1.set_item_tips({c.text});
+        controls.COM1.set_tooltip(c.text);
+        controls.ProgressBar1.set_text(c.text);
+        auto* list = window.findChild<QComboBox*>();
+        auto* bar = window.findChild<QProgressBar*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(bar, nullptr);
+        // Compared in UTF-8, which a failure prints readably.
+        const std::string shown = c.shown.toStdString();
+        EXPECT_EQ(list->itemData(0, Qt::ToolTipRole).toString().toStdString(), shown);
+        EXPECT_EQ(list->toolTip().toStdString(), shown);
+        EXPECT_EQ(bar->text().toStdString(), shown);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 # port (dosdevices/comN). The checks are written out here: the meter's flash against the image,
 # the block numbers the bar shows, the meter's log of what it heard, the message boxes.
 #   wine_runner_e2e.sh CASE COM-NUMBER
-# CASE: clean, rejected, silent, update-mode, wrong-digest, record-replay, ctrl-c, above-16 (a
-# meter on a port above COM16, run with no other case beside it: it searches COM1 to COM16).
+# CASE: clean, rejected, silent, update-mode, wrong-digest, record-replay, ctrl-c, names,
+# above-16 (a meter on a port above COM16, run with no other case beside it: it searches COM1 to
+# COM16).
 # Needs WINEPREFIX (set up by scripts/test-windows.sh, one Wine server kept for the run),
 # R462XE_RUNNER (the .exe), R462XE_METER_SIM (the Linux meter tool) and, for ctrl-c, R462XE_CONSOLE_CTRL_C (the helper that
 # presses Ctrl+C in the runner's console).
@@ -256,6 +257,47 @@ $success_box" "$(values_of "$t" msgbox)"
             "$t.err" || fail "no word of Device Manager: $(cat "$t.err")"
         grep -q -F "COM$com (" "$t.err" && fail "COM$com was opened: $(cat "$t.err")"
         grep -q IDN "$work/meter.log" && fail "the meter on COM$com was asked"
+        ;;
+    names)
+        # A folder named with letters that no code page holds together, "Иван日" (written out as
+        # UTF-8 here): the image is found there, the recording written there, the history kept,
+        # and the messages name it with its own letters.
+        name_bytes='\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xE6\x97\xA5'
+        named=$work/$(printf "$name_bytes")
+        mkdir "$named"
+        mv "$image" "$named/"
+        on_port() {
+            cat "$WINEPREFIX"/drive_c/users/*/AppData/Local/r462xe-fwupdate/history.csv \
+                2>/dev/null | grep -a ",COM$com,COM$com," | tr -d '\r' || true
+        }
+        before=$(on_port | wc -l)
+        meter --expect-image "$named/$image_name"
+        status=0
+        "$wine" "$R462XE_RUNNER" --port "$com=COM$com" --folder "$(windows_path "$named")" \
+            --upload --presses 1 --record "$(windows_path "$named/session.rec")" \
+            </dev/null >"$t" 2>"$t.err" || status=$?
+        expect_eq "exit status" 0 "$status"
+        expect_eq "boxes" "$success_box" "$(values_of "$t" msgbox)"
+        flash_matches || fail "the meter's flash differs from the image"
+        grep -q "^# outcome succeeded$" "$named/session.rec" || fail "no recording in the folder"
+        expect_eq "records on COM$com" $((before + 1)) "$(on_port | wc -l)"
+        stop_meter
+        # Where the image is missing, the details name the folder; the transcript quotes their
+        # bytes, a backslash doubled.
+        status=0
+        "$wine" "$R462XE_RUNNER" --port "$com=COM$com" --folder "$(windows_path "$named/empty")" \
+            --answer-after 0.2 </dev/null >"$t" 2>"$t.err" || status=$?
+        folder_quoted="$(windows_path "$work" | sed 's/\\/\\\\/g')\\\\$name_bytes\\\\empty"
+        grep -q -F "msgbox-details \"The firmware image $folder_quoted\\\\$image_name is missing" \
+            "$t" || fail "the details do not name the folder as $folder_quoted"
+        # Standard error takes the name's bytes as they are.
+        status=0
+        "$wine" "$R462XE_RUNNER" --port "$com=COM$com" --folder "$(windows_path "$named")" \
+            --record "$(windows_path "$named/none/session.rec")" </dev/null >"$t" 2>"$t.err" ||
+            status=$?
+        expect_eq "exit status, a recording that cannot be made" 2 "$status"
+        grep -q -F -e "--record: cannot write $(windows_path "$work")\\$(printf "$name_bytes")\\none" \
+            "$t.err" || fail "standard error does not name the folder: $(cat "$t.err")"
         ;;
     *)
         echo "unknown case $case_name" >&2

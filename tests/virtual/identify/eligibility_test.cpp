@@ -135,5 +135,15 @@ TEST(Eligibility, StartUpEnablesUploadOnlyForAnEligibleMeter) {
     }
 }
 
+// The meter's reply is bytes, one character each; the window's texts are UTF-8: a byte beyond
+// ASCII shows as its character.
+TEST(Eligibility, TheMetersBytesBeyondAsciiShowAsTheirCharacters) {
+    testing::WindowRig rig;
+    rig.world.add_meter(2, {.model = "R4622E", .version = "V3.05\xB5\xE9"});  // micro, e acute
+    rig.load();
+    EXPECT_EQ(rig.form.Label4.caption(), "V3.05\xC2\xB5\xC3\xA9");
+    EXPECT_EQ(rig.form.Label5.caption(), "SN55250001");
+}
+
 }  // namespace
 }  // namespace r462xe

@@ -180,5 +180,36 @@ TEST(ImagePath, TheFileErrorsDetailsNameEachPlaceLookedInOrder) {
     }
 }
 
+// A folder's name reads in the details as the system's file manager shows it, in UTF-8 whatever
+// its letters, and the box's own texts stay as they are.
+TEST(ImagePath, TheFileErrorsDetailsNameFoldersWithTheirOwnLetters) {
+    struct Case {
+        const char8_t* folder;  // as the system names it
+        const char* written;    // the same name in the details' bytes, by hand
+    };
+    const std::vector<Case> cases = {
+        {u8"Jos\u00E9", "Jos\xC3\xA9"},
+        {u8"\u0418\u0432\u0430\u043D\u65E5", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xE6\x97\xA5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        testing::WindowRig rig(nullptr);
+        const auto folder = std::filesystem::path(rig.folder) / c.folder;
+        rig.world.window.folder = folder;
+        rig.load();
+        ASSERT_EQ(rig.world.messages.shown.size(), 1u);
+        const auto& box = rig.world.messages.shown.front();
+        EXPECT_EQ(box.text, " Firmware image file loading error!");
+        EXPECT_EQ(box.title, "file error");
+        const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+        const std::u8string scratch = std::filesystem::path(rig.folder).u8string();
+        const std::string named = std::string(scratch.begin(), scratch.end()) + sep + c.written;
+        EXPECT_EQ(box.details, "The firmware image " + named + sep +
+                                   "R462XE_V307_20200521.QF is missing or cannot be read. Copy "
+                                   "R462XE_V307_20200521.QF (61440 bytes) into " +
+                                   named + ", then start the program again.\n");
+    }
+}
+
 }  // namespace
 }  // namespace r462xe

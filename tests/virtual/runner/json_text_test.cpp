@@ -1,5 +1,5 @@
-// The JSON that the runner writes for other programs: its strings from the program's Latin-1
-// bytes, its numbers, and its objects of one line.
+// The JSON that the runner writes for other programs: its strings from the program's UTF-8 texts
+// and the meter's bytes among them, its numbers, and its objects of one line.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -13,7 +13,7 @@ namespace {
 
 struct EscapeCase {
     const char* name;
-    std::string latin1;
+    std::string text;
     std::string json;  // written out by hand
 };
 
@@ -39,8 +39,14 @@ TEST(JsonString, EscapesAndLatin1CharactersAsUtf8) {
          "\"\xc2\xb5V \xc2\xb0"
          "C\""},
         {"line end of a power warning", "PC.\r\n", R"("PC.\r\n")"},
+        // Names in the program's texts are UTF-8 already: written as they are.
+        {"a folder named in UTF-8", "/home/Jos\xc3\xa9", "\"/home/Jos\xc3\xa9\""},
+        {"Cyrillic and CJK in UTF-8", "C:\\users\\\xd0\x98\xd0\xb2\xe6\x97\xa5",
+         "\"C:\\\\users\\\\\xd0\x98\xd0\xb2\xe6\x97\xa5\""},
+        {"a character cut short", "\xe6\x97", "\"\xc3\xa6\xc2\x97\""},
+        {"a surrogate's form", "\xed\xa0\x80", "\"\xc3\xad\xc2\xa0\xc2\x80\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(json_string(c.latin1), c.json) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(json_string(c.text), c.json) << c.name;
 }
 
 TEST(JsonNumber, ShortestFormAndNullForNoNumber) {

@@ -91,16 +91,20 @@ TEST(HistoryFile, FieldsThatNeedQuotingOrGuarding) {
     }
 }
 
-// The meter's fields are Latin-1 bytes; the file is UTF-8, each byte as its character.
+// The meter's fields are its bytes, one character each; the file is UTF-8, each byte as its
+// character. The device and the details name files and folders in UTF-8 already: written as they
+// are, not a second time.
 TEST(HistoryFile, BytesBeyondAsciiAreWrittenAsUtf8) {
     HistoryRecord record = a_record();
+    record.device = "/dev/serial/by-id/Jos\xC3\xA9-\xD0\x98\xD0\xB2\xE6\x97\xA5";
     record.model = "R4622\xC9";        // E acute
     record.serial = "SN\x80\xA0\xFF";  // the first, a middle and the last beyond ASCII
-    record.detail = "caf\xE9";
-    EXPECT_EQ(
-        history_line(record),
-        "2026-12-11T09:41:07+01:00,3.07,COM3,/dev/ttyUSB0,R4622\xC3\x89,SN\xC2\x80\xC2\xA0"
-        "\xC3\xBF,V3.05,V3.07,R462XE_V307_20200521.QF,9f86d0,updated,caf\xC3\xA9,61,1,63.0\r\n");
+    record.detail = "caf\xC3\xA9 in /home/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xE6\x97\xA5";
+    EXPECT_EQ(history_line(record),
+              "2026-12-11T09:41:07+01:00,3.07,COM3,/dev/serial/by-id/Jos\xC3\xA9-\xD0\x98\xD0\xB2"
+              "\xE6\x97\xA5,R4622\xC3\x89,SN\xC2\x80\xC2\xA0\xC3\xBF,V3.05,V3.07,"
+              "R462XE_V307_20200521.QF,9f86d0,updated,caf\xC3\xA9 in /home/\xD0\x98\xD0\xB2\xD0\xB0"
+              "\xD0\xBD\xE6\x97\xA5,61,1,63.0\r\n");
 }
 
 TEST(HistoryFile, TimeWithTheZonesOffset) {
