@@ -75,7 +75,7 @@ std::string port_finding_text(const PortFinding& finding) {
         case PortFindingKind::NoRight:
             return no_right_text(trouble);
         case PortFindingKind::Held:
-            return "another program holds it" + in_parentheses(trouble.system_text) +
+            return "it is in use by another program" + in_parentheses(trouble.system_text) +
                    ". Close that program, then press \"Auto Search COM Port\".";
         case PortFindingKind::OpenFailed:
             return "it could not be opened" + in_parentheses(trouble.system_text) + ".";

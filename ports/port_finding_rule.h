@@ -15,7 +15,7 @@ namespace r462xe {
 enum class PortFindingKind {
     None,         // not looked at since the search began, or its device is absent
     NoRight,      // could not be opened: the user may not
-    Held,         // could not be opened: another program holds it
+    Held,         // could not be opened: in use by another program
     OpenFailed,   // could not be opened, for another reason
     Opened,       // opened; not asked for a meter
     Silent,       // opened, but nothing answered

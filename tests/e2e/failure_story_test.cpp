@@ -35,7 +35,7 @@ TEST(FailureStory, NamesTheProgramThatHoldsTheMetersPort) {
 
     Child runner(runner_command({{1, device}}, setup.folder.path()), offscreen_env(setup.runtime));
     ASSERT_TRUE(runner.wait_for_exit(120s)) << runner_story(runner, setup.meter);
-    ASSERT_THAT(runner.out(), HasSubstr("another program holds it"));
+    ASSERT_THAT(runner.out(), HasSubstr("it is in use by another program"));
 
     const std::string holder = "process " + std::to_string(other.pid()) + " (" +
                                bin("r462xe-fwupdate-runner") + " --port 1=" + device + " ";

@@ -50,7 +50,7 @@ TEST(CheckIdn, OnePortWithItsWaitsAttemptsAndResult) {
          .port_serial = "",
          .attempts = 3,
          .window_changes =
-             {R"(COM1.tooltip "COM2: /dev/ttyV2 - another program holds it (Device or resource busy). Close that program, then press \"Auto Search COM Port\".")"}},
+             {R"(COM1.tooltip "COM2: /dev/ttyV2 - it is in use by another program (Device or resource busy). Close that program, then press \"Auto Search COM Port\".")"}},
         {.name = "meter of the family",
          .setup = [](sim::World& w) { w.add_meter(kPort); },
          .writes = {"0.600 LFx1028 @19200", R"(5.300 "*IDN?\r\n" @9600)"},

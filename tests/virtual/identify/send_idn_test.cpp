@@ -204,7 +204,7 @@ TEST(SendIdn, OutcomesWithTheirCostOnTheWire) {
          .queries = 0,
          .seconds = 0.1,
          .changes =
-             {R"(COM1.tooltip "COM3: /dev/ttyV3 - another program holds it (Device or resource busy). Close that program, then press \"Auto Search COM Port\".")"}},
+             {R"(COM1.tooltip "COM3: /dev/ttyV3 - it is in use by another program (Device or resource busy). Close that program, then press \"Auto Search COM Port\".")"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "COM3: your user may not open it (Access is denied)."},
         FindingCase{"Held",
                     finding(PortFindingKind::Held, on("/dev/ttyUSB0", "Device or resource busy")),
-                    "COM3 (/dev/ttyUSB0): another program holds it (Device or resource busy). "
+                    "COM3 (/dev/ttyUSB0): it is in use by another program (Device or resource busy). "
                     "Close that program, then press \"Auto Search COM Port\"."},
         FindingCase{"OpenFailed",
                     finding(PortFindingKind::OpenFailed, on("/dev/ttyS0", "Input/output error")),
@@ -126,7 +126,7 @@ TEST(NoMeterDetails, OneLineForEachPortWithSomethingToTellInPortOrder) {
     findings[1] = finding(PortFindingKind::Held, on("/dev/ttyUSB0", "Device or resource busy"));
     findings[16] = finding(PortFindingKind::None, on("/dev/ttyS7"));
     EXPECT_EQ(no_meter_details(findings),
-              "COM1 (/dev/ttyUSB0): another program holds it (Device or resource busy). Close "
+              "COM1 (/dev/ttyUSB0): it is in use by another program (Device or resource busy). Close "
               "that program, then press \"Auto Search COM Port\".\n"
               "COM9 (/dev/ttyS0): it opened, but nothing answered. Check that the meter is "
               "switched on and faces the cable.\n");

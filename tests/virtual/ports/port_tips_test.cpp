@@ -24,7 +24,7 @@ constexpr const char* kSilent1 =
     "COM1: /dev/ttyV1 - it opened, but nothing answered. Check that the meter is switched on and "
     "faces the cable.";
 constexpr const char* kHeld2 =
-    "COM2: /dev/ttyV2 - another program holds it (Device or resource busy). Close that program, "
+    "COM2: /dev/ttyV2 - it is in use by another program (Device or resource busy). Close that program, "
     "then press \"Auto Search COM Port\".";
 
 struct TipsCase {
@@ -129,11 +129,11 @@ TEST(PortTips, TheTranscriptShowsThemAsChangesOfTheList) {
         list_changes,
         ElementsAre(
             R"(COM1.items ["COM1"])", "COM1.index 0", "COM1.enabled false",
-            R"(COM1.tooltip "COM2: /dev/ttyV2 - another program holds it (Device or resource busy). Close that program, then press \"Auto Search COM Port\".")",
+            R"(COM1.tooltip "COM2: /dev/ttyV2 - it is in use by another program (Device or resource busy). Close that program, then press \"Auto Search COM Port\".")",
             "COM1.items []", R"(COM1.items ["COM3  :SN55250001"])",
             R"(COM1.item-tips ["COM3: /dev/ttyV3 - an R462xE meter answered (serial number SN55250001)."])",
             "COM1.index 0",
-            R"(COM1.tooltip "COM3: /dev/ttyV3 - an R462xE meter answered (serial number SN55250001).\nCOM2: /dev/ttyV2 - another program holds it (Device or resource busy). Close that program, then press \"Auto Search COM Port\".")",
+            R"(COM1.tooltip "COM3: /dev/ttyV3 - an R462xE meter answered (serial number SN55250001).\nCOM2: /dev/ttyV2 - it is in use by another program (Device or resource busy). Close that program, then press \"Auto Search COM Port\".")",
             "COM1.enabled true"));
 }
 
