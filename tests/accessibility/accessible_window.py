@@ -96,7 +96,8 @@ def focused(app):
     return None
 
 
-app = until(runner_app, 30, "the runner's window in the accessibility tree")
+# A start on a busy machine (the real-time tests run side by side) may take a while.
+app = until(runner_app, 90, "the runner's window in the accessibility tree")
 bar = until(lambda: one(app, pyatspi.ROLE_PROGRESS_BAR), 10, "the progress bar")
 until(lambda: bar.description == UPDATE_MODE_TEXT, 60, "the bar to tell the update mode")
 

@@ -30,6 +30,10 @@ openbox_pid=$!
 make_image "$work" "read aloud"
 start_meter "$build" "$work/meter.out" "$work/meter.log" --update-mode \
     --expect-image "$work/$image_name"
+# The accessibility bus and its registry up before the runner starts, so that the runner finds
+# them at once instead of starting them itself on a busy machine, within the wait of its call.
+/usr/bin/python3 -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' ||
+    { echo "FAILED: no accessibility bus" >&2; exit 1; }
 # The boxes wait for the keys; the update history goes to the scratch folder.
 mkdir -p -m 700 "$work/runtime"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" \
