@@ -36,7 +36,10 @@ start_meter "$build" "$work/meter.out" "$work/meter.log" --update-mode \
     { echo "FAILED: no accessibility bus" >&2; exit 1; }
 # The boxes wait for the keys; the update history goes to the scratch folder.
 mkdir -p -m 700 "$work/runtime"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" \
+# On the X display even where the tests run offscreen: an offscreen window has no bridge to the
+# accessibility bus.
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" \
     "$build/r462xe-fwupdate-runner" --port "3=$meter_pty" --folder "$work" --stay \
     --answer-after 3600 >"$work/runner.out" 2>"$work/runner.err" &
 runner_pid=$!
