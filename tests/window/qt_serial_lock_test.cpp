@@ -233,7 +233,8 @@ constexpr const char* kHeldBySleep =
     "it is in use by another program (its lock file {lock} names process {pid}, sleep). Close that "
     "program, then press \"Auto Search COM Port\".";
 constexpr const char* kNamesNoProcess =
-    "it is in use by another program (its lock file {lock} names no process: remove it if no program "
+    "it is in use by another program (its lock file {lock} names no process: remove it if no "
+    "program "
     "uses the port). Close that program, then press \"Auto Search COM Port\".";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,12 +254,14 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"garbage", Form::Garbage, Holder::Running, false, kNamesNoProcess},
         LockCase{"garbage_old", Form::Garbage, Holder::Running, true, kNamesNoProcess},
         LockCase{"empty_old", Form::Empty, Holder::Running, true, kNamesNoProcess},
-        LockCase{"folder", Form::Folder, Holder::Running, false,
-                 "it is in use by another program (its lock file {lock} is a folder: remove it). Close "
-                 "that program, then press \"Auto Search COM Port\"."},
-        LockCase{"dangling_link", Form::DanglingLink, Holder::Running, false,
-                 "it is in use by another program (its lock file {lock} is a link to nothing: remove "
-                 "it). Close that program, then press \"Auto Search COM Port\"."}),
+        LockCase{
+            "folder", Form::Folder, Holder::Running, false,
+            "it is in use by another program (its lock file {lock} is a folder: remove it). Close "
+            "that program, then press \"Auto Search COM Port\"."},
+        LockCase{
+            "dangling_link", Form::DanglingLink, Holder::Running, false,
+            "it is in use by another program (its lock file {lock} is a link to nothing: remove "
+            "it). Close that program, then press \"Auto Search COM Port\"."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

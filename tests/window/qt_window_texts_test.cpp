@@ -40,7 +40,8 @@ TEST_F(WindowTexts, PortListShowsTheTooltipsTheControlHolds) {
         "COM3: /dev/ttyS0 - it opened, but nothing answered. Check that the meter is switched on "
         "and faces the cable.";
     const std::string held =
-        "COM2: /dev/ttyUSB1 - it is in use by another program (Device or resource busy). Close that "
+        "COM2: /dev/ttyUSB1 - it is in use by another program (Device or resource busy). Close "
+        "that "
         "program, then press \"Auto Search COM Port\".";
     controls.COM1.set_item_tips({update_mode, silent});
     controls.COM1.set_tooltip(update_mode + "\n" + held);

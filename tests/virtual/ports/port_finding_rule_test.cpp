@@ -62,10 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         FindingCase{"NoRightWithoutGroups",
                     finding(PortFindingKind::NoRight, on("COM3", "Access is denied.")),
                     "COM3: your user may not open it (Access is denied)."},
-        FindingCase{"Held",
-                    finding(PortFindingKind::Held, on("/dev/ttyUSB0", "Device or resource busy")),
-                    "COM3 (/dev/ttyUSB0): it is in use by another program (Device or resource busy). "
-                    "Close that program, then press \"Auto Search COM Port\"."},
+        FindingCase{
+            "Held", finding(PortFindingKind::Held, on("/dev/ttyUSB0", "Device or resource busy")),
+            "COM3 (/dev/ttyUSB0): it is in use by another program (Device or resource busy). "
+            "Close that program, then press \"Auto Search COM Port\"."},
         FindingCase{"OpenFailed",
                     finding(PortFindingKind::OpenFailed, on("/dev/ttyS0", "Input/output error")),
                     "COM3 (/dev/ttyS0): it could not be opened (Input/output error)."},
@@ -125,11 +125,12 @@ TEST(NoMeterDetails, OneLineForEachPortWithSomethingToTellInPortOrder) {
     findings[9] = finding(PortFindingKind::Silent, on("/dev/ttyS0"));
     findings[1] = finding(PortFindingKind::Held, on("/dev/ttyUSB0", "Device or resource busy"));
     findings[16] = finding(PortFindingKind::None, on("/dev/ttyS7"));
-    EXPECT_EQ(no_meter_details(findings),
-              "COM1 (/dev/ttyUSB0): it is in use by another program (Device or resource busy). Close "
-              "that program, then press \"Auto Search COM Port\".\n"
-              "COM9 (/dev/ttyS0): it opened, but nothing answered. Check that the meter is "
-              "switched on and faces the cable.\n");
+    EXPECT_EQ(
+        no_meter_details(findings),
+        "COM1 (/dev/ttyUSB0): it is in use by another program (Device or resource busy). Close "
+        "that program, then press \"Auto Search COM Port\".\n"
+        "COM9 (/dev/ttyS0): it opened, but nothing answered. Check that the meter is "
+        "switched on and faces the cable.\n");
 }
 
 TEST(NoMeterDetails, NoPortAtAll) {

@@ -24,7 +24,8 @@ constexpr const char* kSilent1 =
     "COM1: /dev/ttyV1 - it opened, but nothing answered. Check that the meter is switched on and "
     "faces the cable.";
 constexpr const char* kHeld2 =
-    "COM2: /dev/ttyV2 - it is in use by another program (Device or resource busy). Close that program, "
+    "COM2: /dev/ttyV2 - it is in use by another program (Device or resource busy). Close that "
+    "program, "
     "then press \"Auto Search COM Port\".";
 
 struct TipsCase {

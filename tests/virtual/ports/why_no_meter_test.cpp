@@ -16,7 +16,8 @@ constexpr const char* kNoRight =
     "COM1 (/dev/ttyV1): your user may not open it (Permission denied). It belongs to the group "
     "dialout: join that group (sudo usermod -aG dialout $USER), then log in again.";
 constexpr const char* kHeld =
-    "COM2 (/dev/ttyV2): it is in use by another program (Device or resource busy). Close that program, "
+    "COM2 (/dev/ttyV2): it is in use by another program (Device or resource busy). Close that "
+    "program, "
     "then press \"Auto Search COM Port\".";
 constexpr const char* kSilent =
     "COM3 (/dev/ttyV3): it opened, but nothing answered. Check that the meter is switched on and "
@@ -78,7 +79,8 @@ TEST(WhyNoMeter, WithoutAnyDeviceTheMessageSaysSo) {
 }
 
 constexpr const char* kHeldMeterPort =
-    "COM3 (/dev/ttyV3): it is in use by another program (Device or resource busy). Close that program, "
+    "COM3 (/dev/ttyV3): it is in use by another program (Device or resource busy). Close that "
+    "program, "
     "then press \"Auto Search COM Port\".";
 
 // The port chosen, then taken by another program: each press is refused with the reason, which
