@@ -129,10 +129,10 @@ std::vector<std::string> out_of_reach_lines(const PortsOutOfReach& ports) {
 
 std::string no_meter_details(const PortFindings& findings, const PortsOutOfReach& out_of_reach) {
     std::string details;
-    for (int port = kFirstPortNumber; port <= kLastPortNumber; ++port) {
-        const PortFinding& finding = findings[static_cast<std::size_t>(port)];
+    for (std::size_t port = kFirstPortNumber; port < findings.size(); ++port) {
+        const PortFinding& finding = findings[port];
         if (finding.kind != PortFindingKind::None)
-            details += port_finding_line(port, finding) + "\n";
+            details += port_finding_line(static_cast<int>(port), finding) + "\n";
     }
     for (const auto& line : out_of_reach_lines(out_of_reach)) details += line + "\n";
     if (details.empty())
@@ -143,7 +143,7 @@ std::string no_meter_details(const PortFindings& findings, const PortsOutOfReach
 std::string port_tip(int port, const PortDevices& devices, const PortFindings& findings) {
     if (port < kFirstPortNumber || port > kLastPortNumber) return {};
     const auto index = static_cast<std::size_t>(port);
-    if (devices[index].empty()) return {};
+    if (index >= devices.size() || index >= findings.size() || devices[index].empty()) return {};
     const PortFinding& finding = findings[index];
     const bool found = finding.kind != PortFindingKind::None;
     // Where the device is the port's own name, the port is named once.
@@ -164,12 +164,12 @@ PortListTips port_list_tips(const std::vector<std::string>& entries, int selecte
         const std::string& tip = tips.entries[static_cast<std::size_t>(selected)];
         if (!tip.empty()) lines.push_back(tip);
     }
-    for (int port = kFirstPortNumber; port <= kLastPortNumber; ++port) {
-        switch (findings[static_cast<std::size_t>(port)].kind) {
+    for (std::size_t port = kFirstPortNumber; port < findings.size(); ++port) {
+        switch (findings[port].kind) {
             case PortFindingKind::NoRight:
             case PortFindingKind::Held:
             case PortFindingKind::OpenFailed:
-                lines.push_back(port_tip(port, devices, findings));
+                lines.push_back(port_tip(static_cast<int>(port), devices, findings));
                 break;
             default:
                 break;

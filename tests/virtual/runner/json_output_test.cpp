@@ -121,6 +121,8 @@ TEST(RunnerJson, ChangesTypedAndLatin1AsUtf8) {
              R"({"kind":"change","control":"Label7","property":"caption","value":"Searching"})",
              R"({"kind":"change","control":"COM1","property":"index","value":0})",
              R"({"kind":"change","control":"Command2","property":"enabled","value":false})",
+             // One entry, cut in two for its length.
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
              "{\"kind\":\"change\",\"control\":\"Label7\",\"property\":\"caption\","
              "\"value\":\"R4622E\xC3\x89\"}",
          }) {
