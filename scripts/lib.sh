@@ -1,9 +1,21 @@
-# What the scripts share: a made-up firmware image, and the virtual meter started in the
-# background. Sourced, not run:
+# What the scripts share: a made-up firmware image, the virtual meter started in the
+# background, and a virtual display. Sourced, not run:
 #   source "$root/scripts/lib.sh"
 
 # The file name the updater looks for beside itself or in --folder.
 image_name=R462XE_V307_20200521.QF
+
+# A virtual X display of its own, with a window manager on it: Xvfb picks a free number and
+# writes it into WORK/display. Sets DISPLAY, xvfb_pid and openbox_pid (for the caller's clean-up).
+start_display() {  # WORK
+    exec 3>"$1/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
+    export DISPLAY=:$(head -1 "$1/display")
+    openbox >/dev/null 2>&1 &
+    openbox_pid=$!
+}
 
 # make_image FOLDER [TEXT]: writes a made-up image of the right length (61,440 bytes) into FOLDER
 # under the image's name: TEXT repeated, or zero bytes when TEXT is empty. Never a real firmware.

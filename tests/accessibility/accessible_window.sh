@@ -19,13 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display")
-openbox >/dev/null 2>&1 &
-openbox_pid=$!
+start_display "$work"
 
 make_image "$work" "read aloud"
 start_meter "$build" "$work/meter.out" "$work/meter.log" --update-mode \
