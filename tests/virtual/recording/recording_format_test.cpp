@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,14 +53,56 @@ TEST(RecordingFormat, EachKindOfChunkAsOneLine) {
     }
 }
 
-// The longest chunk the format allows is read back whole.
-TEST(RecordingFormat, ChunkOfTheMostBytesIsOneLine) {
-    std::istringstream in("# r462xe recording 1\n1.000 meter 19200 " +
-                          std::string(std::size_t{2} * 4096, 'a') + "\n");
-    const Recording read = read_recording(in);
-    ASSERT_EQ(read.chunks.size(), 1u);
-    EXPECT_EQ(read.chunks[0].bytes, std::string(4096, '\xaa'));
+// The longest line the reader takes: a chunk of the most bytes (4,096, two hexadecimal digits a
+// byte) and 64 characters for its time, kind, speed and spaces, 8,256 in all; one more is refused.
+// Each line here is the chunk of the most bytes (8,209 characters), padded with spaces after them
+// to its length.
+struct LineBoundCase {
+    const char* name;
+    std::string before;  // the lines ahead of it, after the header
+    std::size_t length;  // of the padded line, without its line end
+    const char* end;     // its line end, or none at the end of the text
+    std::string outcome;
+};
+
+void PrintTo(const LineBoundCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class RecordingLineBound : public ::testing::TestWithParam<LineBoundCase> {};
+
+TEST_P(RecordingLineBound, LongestLineIsReadOneMoreIsRefusedWithItsLine) {
+    const LineBoundCase& c = GetParam();
+    const std::string chunk = "1.000 meter 9600 " + std::string(std::size_t{2} * 4096, 'a');
+    ASSERT_LE(chunk.size(), c.length);
+    std::istringstream in("# r462xe recording 1\n" + c.before + chunk +
+                          std::string(c.length - chunk.size(), ' ') + c.end);
+    std::string outcome;
+    try {
+        const Recording read = read_recording(in);
+        if (read.chunks.empty()) FAIL() << "no chunk read";
+        const RecordedChunk& last = read.chunks.back();
+        outcome = "line " + std::to_string(last.line) + " read, " +
+                  (last.bytes == std::string(4096, '\xaa') ? "4096 bytes 0xaa" : "other bytes");
+    } catch (const RecordingError& error) {
+        outcome = error.what();
+    }
+    EXPECT_EQ(outcome, c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheBound, RecordingLineBound,
+    ::testing::Values(
+        LineBoundCase{"ChunkOfTheMostBytes", "", 8209, "\n", "line 2 read, 4096 bytes 0xaa"},
+        LineBoundCase{"Longest", "", 8256, "\n", "line 2 read, 4096 bytes 0xaa"},
+        LineBoundCase{"LongestAtTheEnd", "", 8256, "", "line 2 read, 4096 bytes 0xaa"},
+        LineBoundCase{"OneMore", "", 8257, "\n",
+                      "recording line 2: longer than 8256 characters, which no recording line is"},
+        LineBoundCase{"OneMoreAtTheEnd", "", 8257, "",
+                      "recording line 2: longer than 8256 characters, which no recording line is"},
+        LineBoundCase{"OneMoreAfterOthers", "0.500 host 9600 0a\n\n", 8257, "\n",
+                      "recording line 4: longer than 8256 characters, which no recording line is"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordingFormat, NotesBlankLinesAndWindowsLineEnds) {
     std::istringstream in(
