@@ -176,18 +176,14 @@ TEST(QtSerialPortRecording, AReplyArrivingByteByByteIsOneMeterLine) {
     EXPECT_EQ(out, "\"Maker,R4622E,SN55250001,V3.05\\r\\n\"\n");
 }
 
-// Counts what the port tells of the bytes it received, and how often.
-struct ReceivedCount : PortObserver {
+// Keeps the bytes the port tells it received, in order.
+struct ReceivedBytes : PortObserver {
     void opened(double, int, const std::string&) override {}
     void closed(double) override {}
     void speed(double, int) override {}
     void host_wrote(double, int, const std::string&) override {}
-    void host_received(double, int, const std::string& bytes) override {
-        bytes_told += bytes.size();
-        ++arrivals;
-    }
-    std::size_t bytes_told = 0;
-    std::size_t arrivals = 0;
+    void host_received(double, int, const std::string& bytes) override { told += bytes; }
+    std::string told;
 };
 
 // A device that talks without a pause to a port nobody reads (an idle window after the search)
@@ -199,8 +195,8 @@ TEST(QtSerialPortReceiveBuffer, ATalkingDeviceFillsItToItsBoundAndNoFurther) {
         ::fcntl(pty.master(), F_SETFL, ::fcntl(pty.master(), F_GETFL) | O_NONBLOCK);
         PortMap ports({{kCom, pty.path()}});
         QtSerialPort port(ports);
-        ReceivedCount count;
-        port.set_observer(&count);
+        ReceivedBytes observer;
+        port.set_observer(&observer);
         port.set_CommPort(kCom);
         port.set_PortOpen(true);
         // 40,000 bytes of the alphabet over and over, handed over as the line takes them.
@@ -222,16 +218,92 @@ TEST(QtSerialPortReceiveBuffer, ATalkingDeviceFillsItToItsBoundAndNoFurther) {
         };
         send(talk);
         std::ostringstream said;
-        said << port.InBufferCount() << " waiting, " << count.bytes_told << " told; ";
+        said << port.InBufferCount() << " waiting, " << observer.told.size() << " told; ";
         const std::string first = port.Input();
         said << (first == talk.substr(0, 4096) ? "the first 4096 bytes" : "other bytes") << "; ";
         send("after");
-        said << port.InBufferCount() << " waiting; " << count.bytes_told << " told";
+        said << port.InBufferCount() << " waiting; " << observer.told.size() << " told";
         port.set_PortOpen(false);
         return said.str();
     });
     EXPECT_EQ(out, "4096 waiting, 4096 told; the first 4096 bytes; 5 waiting; 4101 told");
 }
+
+// Bytes as runs of one byte: "1000 a, 96 e".
+std::string runs(const std::string& bytes) {
+    std::string text;
+    for (std::size_t from = 0; from < bytes.size();) {
+        const std::size_t to = std::min(bytes.find_first_not_of(bytes[from], from), bytes.size());
+        text += (text.empty() ? "" : ", ") + std::to_string(to - from) + " " + bytes[from];
+        from = to;
+    }
+    return text;
+}
+
+// Arrivals that do not divide the receive buffer's 4,096 bytes, each taken in before the next
+// comes, the last one crossing the bound: of that one only the bytes that still had room are
+// kept, and the observer is told those bytes and no others, as the program reads them.
+struct ReceiveBoundCase {
+    const char* name;
+    std::size_t arrival_bytes;  // each arrival: this many of one letter, "a" first, then "b"...
+    int arrivals;
+    const char* told;  // what the observer hears and the program reads, as runs of a letter
+};
+
+void PrintTo(const ReceiveBoundCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class QtSerialPortReceiveBound : public ::testing::TestWithParam<ReceiveBoundCase> {};
+
+TEST_P(QtSerialPortReceiveBound, TellsOnlyTheBytesItKeeps) {
+    const ReceiveBoundCase& c = GetParam();
+    const std::string out = in_child(false, [&c] {
+        Pty pty;
+        ::fcntl(pty.master(), F_SETFL, ::fcntl(pty.master(), F_GETFL) | O_NONBLOCK);
+        PortMap ports({{kCom, pty.path()}});
+        QtSerialPort port(ports);
+        ReceivedBytes observer;
+        port.set_observer(&observer);
+        port.set_CommPort(kCom);
+        port.set_PortOpen(true);
+        for (int i = 0; i < c.arrivals; ++i) {
+            const std::string arrival(c.arrival_bytes, static_cast<char>('a' + i));
+            const std::size_t told_before = observer.told.size();
+            QElapsedTimer spent;
+            spent.start();
+            for (std::size_t sent = 0; sent < arrival.size() && spent.elapsed() < 5000;) {
+                const ssize_t put =
+                    ::write(pty.master(), arrival.data() + sent, arrival.size() - sent);
+                if (put > 0) sent += static_cast<std::size_t>(put);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            // Taken in: the observer has heard of it, and nothing more came for 100 ms.
+            QElapsedTimer quiet;
+            quiet.start();
+            for (std::size_t told = told_before; spent.elapsed() < 5000;) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                if (observer.told.size() != told) {
+                    told = observer.told.size();
+                    quiet.restart();
+                } else if (told != told_before && quiet.elapsed() >= 100) {
+                    break;
+                }
+            }
+        }
+        const std::string read = port.Input();
+        port.set_PortOpen(false);
+        return "told " + runs(observer.told) + "; read " + runs(read);
+    });
+    EXPECT_EQ(out, std::string("told ") + c.told + "; read " + c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(ArrivalsAcrossIt, QtSerialPortReceiveBound,
+                         ::testing::Values(ReceiveBoundCase{"Thousands", 1000, 5,
+                                                            "1000 a, 1000 b, 1000 c, 1000 d, 96 e"},
+                                           ReceiveBoundCase{"ThreeThousands", 3000, 2,
+                                                            "3000 a, 1096 b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace r462xe
