@@ -22,8 +22,9 @@ set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
 
-# How the build machine runs what it builds, when Wine is there.
+# How the build machine runs what it builds, when Wine is there: through a script that tells a
+# start where Wine ended before the program ran from a test that failed.
 find_program(R462XE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(R462XE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${R462XE_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh ${R462XE_WINE})
 endif()

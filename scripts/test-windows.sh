@@ -64,6 +64,9 @@ for n in $(seq 16); do ln -sfn "$WINEPREFIX/no-port" "$WINEPREFIX/dosdevices/com
 status=0
 ctest --preset windows || status=$?
 virtual=$SECONDS
+# Starts where Wine ended before the test program ran, made once more (cmake/run-under-wine.sh).
+restarts=$(grep -c "^WINE START FAILED" "$build/Testing/Temporary/LastTest.log" || true)
+[ "$restarts" -eq 0 ] || echo "Wine failed to start a test program $restarts time(s); started again" >&2
 ctest --preset windows-e2e || status=$?
 echo "Windows (MinGW-w64, Wine): configure and build $((built - started)) s," \
     "virtual-time suites $((virtual - built)) s, end to end $((SECONDS - virtual)) s," \
