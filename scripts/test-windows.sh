@@ -3,9 +3,9 @@
 # the window program, the runner, the rules, the window's procedures, the simulated world and the
 # virtual-time suites; builds the virtual meter tool for Linux (build/, preset default, that target
 # only); and runs with ctest, each program under Wine, the emulator of the cross-build: the
-# virtual-time suites (test preset windows), then the end-to-end cases of the runner against the
-# virtual meter in real time, side by side (test preset windows-e2e). Fails when a test fails or a
-# program does not run.
+# virtual-time suites and the window's tests (test preset windows), then the end-to-end cases of
+# the runner against the virtual meter in real time, side by side (test preset windows-e2e). Fails
+# when a test fails or a program does not run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-windows

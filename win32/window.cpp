@@ -44,17 +44,11 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 
 // A label shows its caption on one line: the line break that ends the warning text is not a line
-// of its own on screen.
+// of its own on screen. The caption is a text as the others (a meter's field in UTF-8).
 std::wstring label_text(const std::string& caption) {
-    std::wstring text;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption.compare(i, 2, "\r\n") == 0) {
-            text.push_back(L'\n');
-            ++i;
-        } else {
-            text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(caption[i])));
-        }
-    }
+    std::wstring text = wide(caption);
+    for (auto at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at))
+        text.erase(at, 1);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
     return text;
 }

@@ -1,55 +1,16 @@
 // The Win32 window as a screen reader and the keys meet it: the static text before each control
-// that takes the focus names it, the bar carries its text as its own, and after an update the
-// focus is back on the port list, not on "Upload Firmware".
+// that takes the focus names it, the bar carries its text as its own, and the focus follows the
+// controls the procedures enable and disable.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/windows/win32_window_rig.h"
 #include "win32/folder_links.h"
-#include "win32/window.h"
 
-namespace r462xe {
+namespace r462xe::test {
 namespace {
-
-class NoErrorLog : public ErrorLog {
-  public:
-    void write_line(const std::string& line) override { ADD_FAILURE() << line; }
-};
-
-std::wstring class_of(HWND control) {
-    wchar_t name[64] = {};
-    GetClassNameW(control, name, 64);
-    return name;
-}
-
-std::wstring text_of(HWND control) {
-    wchar_t text[256] = {};
-    GetWindowTextW(control, text, 256);
-    return text;
-}
-
-// The window's controls in the order the system keeps them: creation order, top of the Z order
-// first.
-std::vector<HWND> controls_of(HWND window) {
-    std::vector<HWND> controls;
-    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        controls.push_back(c);
-    return controls;
-}
-
-HWND find(HWND window, const wchar_t* window_class, const wchar_t* text = nullptr) {
-    for (HWND c : controls_of(window))
-        if (_wcsicmp(class_of(c).c_str(), window_class) == 0 && (!text || text_of(c) == text))
-            return c;
-    return nullptr;
-}
-
-struct Window {
-    Controls controls;
-    NoErrorLog log;
-    Win32Window window{controls, {}, log};
-};
 
 TEST(Win32Window, EachControlThatTakesTheFocusIsNamed) {
     Window w;
@@ -82,28 +43,79 @@ TEST(Win32Window, TheBarCarriesItsTextAsItsOwn) {
     EXPECT_EQ(text_of(bar), L"Progress");
 }
 
-// "Upload Firmware" pressed from the keys: the update disables it, then the other two, and gives
-// all three back at its end.
-TEST(Win32Window, AfterAnUpdateTheFocusIsOnThePortList) {
-    Window w;
-    HWND window = w.window.hwnd();
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
-    SetActiveWindow(window);
-    ASSERT_EQ(GetActiveWindow(), window);
-    HWND upload = find(window, L"Button", L"Upload Firmware");
-    HWND list = find(window, L"ComboBox");
-    ASSERT_NE(upload, nullptr);
-    w.controls.Command2.set_enabled(true);
-    SetFocus(upload);
-    ASSERT_EQ(GetFocus(), upload);
-    w.controls.Command2.set_enabled(false);
-    w.controls.Command1.set_enabled(false);
-    w.controls.COM1.set_enabled(false);
-    w.controls.Command1.set_enabled(true);
-    w.controls.COM1.set_enabled(true);
-    w.controls.Command2.set_enabled(true);
-    EXPECT_EQ(GetFocus(), list);
+// Where the focus is after the procedures disable and enable the controls, the window active: a
+// button that started something gives the focus to the port list when that is enabled, so that a
+// stray Space does not start it again; a control disabled while it has the focus leaves it to the
+// window, whose keys keep working, until it is enabled again.
+TEST(Win32Window, TheFocusFollowsTheEnabledControls) {
+    enum class Model { COM1, Command1, Command2 };
+    struct Step {
+        Model control;
+        bool enabled;
+    };
+    struct Case {
+        const char* name;
+        HWND Screen::*focused;  // before the steps
+        std::vector<Step> steps;
+        HWND Screen::*expected;  // null: the window itself
+    };
+    const std::vector<Case> cases = {
+        {"an update from Upload Firmware",
+         &Screen::Command2,
+         {{Model::Command2, false},
+          {Model::Command1, false},
+          {Model::COM1, false},
+          {Model::Command1, true},
+          {Model::COM1, true},
+          {Model::Command2, true}},
+         &Screen::COM1},
+        {"a search from Auto Search COM Port",
+         &Screen::Command1,
+         {{Model::Command1, false},
+          {Model::Command2, false},
+          {Model::COM1, false},
+          {Model::COM1, true},
+          {Model::Command1, true}},
+         &Screen::COM1},
+        {"the port list disabled", &Screen::COM1, {{Model::COM1, false}}, nullptr},
+        {"the port list disabled, then enabled",
+         &Screen::COM1,
+         {{Model::COM1, false}, {Model::COM1, true}},
+         &Screen::COM1},
+        {"Upload Firmware disabled after the port list",
+         &Screen::Command2,
+         {{Model::COM1, false},
+          {Model::Command2, false},
+          {Model::COM1, true},
+          {Model::Command2, true}},
+         &Screen::Command2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        HWND window = w.window.hwnd();
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        SetActiveWindow(window);
+        ASSERT_EQ(GetActiveWindow(), window);
+        const Screen screen = screen_of(window);
+        SetFocus(screen.*c.focused);
+        ASSERT_EQ(GetFocus(), screen.*c.focused);
+        for (const Step& step : c.steps) {
+            switch (step.control) {
+                case Model::COM1:
+                    w.controls.COM1.set_enabled(step.enabled);
+                    break;
+                case Model::Command1:
+                    w.controls.Command1.set_enabled(step.enabled);
+                    break;
+                case Model::Command2:
+                    w.controls.Command2.set_enabled(step.enabled);
+                    break;
+            }
+        }
+        EXPECT_EQ(GetFocus(), c.expected ? screen.*c.expected : window);
+    }
 }
 
 // A folder named on a line of its own in a box's details opens from there; a file, and a folder
@@ -137,4 +149,4 @@ TEST(FolderLinks, OnlyAFolderMadeALinkOpens) {
 }
 
 }  // namespace
-}  // namespace r462xe
+}  // namespace r462xe::test
