@@ -5,8 +5,8 @@
 #include <fstream>
 #include <vector>
 
-#include "system/windows/wide_text.h"
 #include "text/path_text.h"
+#include "win32/serial_device.h"
 #include "win32/sha256.h"
 
 namespace r462xe {
@@ -14,13 +14,6 @@ namespace r462xe {
 namespace {
 
 constexpr UINT_PTR kTicksId = 1;
-
-// The name CreateFileW opens, as the serial port names it.
-std::wstring device_path(const std::string& device) {
-    const std::wstring name = wide(device);
-    if (name.starts_with(L"\\\\.\\")) return name;
-    return L"\\\\.\\" + name;
-}
 
 }  // namespace
 
@@ -77,16 +70,7 @@ std::optional<std::string> Win32RunnerFrontEnd::sha256_of(const std::filesystem:
 }
 
 bool Win32RunnerFrontEnd::device_exists(const std::string& device) {
-    // Opened for no transfer at all; a port that another program holds refuses even that, and is
-    // there.
-    HANDLE handle = CreateFileW(device_path(device).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-        CloseHandle(handle);
-        return true;
-    }
-    const DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    return r462xe::device_exists(device);
 }
 
 void Win32RunnerFrontEnd::set_exit_status(std::function<int(int)> exit_status) {

@@ -7,7 +7,7 @@
 #include "serial/receive_buffer.h"
 #include "system/serial_ports.h"
 #include "system/windows/system_error.h"
-#include "system/windows/wide_text.h"
+#include "win32/serial_device.h"
 
 namespace r462xe {
 
@@ -17,14 +17,6 @@ constexpr UINT kBreakMessage = WM_APP + 1;
 // While the line is recorded, what has arrived is taken in this often.
 constexpr UINT_PTR kArrivalTimerId = 1;
 constexpr UINT kArrivalMilliseconds = 10;
-
-// The name CreateFileW opens: COMn as \\.\COMn, which also reaches COM10 and above; a device
-// given as \\.\... as it is.
-std::wstring device_path(const std::string& device) {
-    const std::wstring name = wide(device);
-    if (name.starts_with(L"\\\\.\\")) return name;
-    return L"\\\\.\\" + name;
-}
 
 BYTE to_parity(char parity) {
     switch (parity) {
@@ -45,47 +37,6 @@ BYTE to_stop_bits(const std::string& stop_bits) {
     if (stop_bits == "2") return TWOSTOPBITS;
     if (stop_bits == "1.5") return ONE5STOPBITS;
     return ONESTOPBIT;
-}
-
-// What the system answers an operation on a device that is no longer there: a USB adapter pulled
-// out, a driver that let go of it.
-bool device_gone_error(DWORD error) {
-    switch (error) {
-        case ERROR_NOT_READY:
-        case ERROR_OPERATION_ABORTED:
-        case ERROR_BAD_COMMAND:
-        case ERROR_GEN_FAILURE:
-        case ERROR_DEVICE_REMOVED:
-        case ERROR_DEVICE_NOT_CONNECTED:
-        case ERROR_BAD_UNIT:
-        case ERROR_DEV_NOT_EXIST:
-        case ERROR_FILE_NOT_FOUND:
-        // An open handle of a removed USB adapter answers so.
-        case ERROR_ACCESS_DENIED:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Why the device would not open, in terms a user can act on, with the system's own words. A serial
-// port is opened for one program at a time: access denied means that another one holds it.
-PortTrouble open_trouble(const std::string& device, DWORD error) {
-    PortTrouble trouble{.device = device, .system_text = system_error_text(error)};
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            trouble.fault = PortFault::Absent;
-            break;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-            trouble.fault = PortFault::Held;
-            break;
-        default:
-            trouble.fault = PortFault::Other;
-            break;
-    }
-    return trouble;
 }
 
 // An event for one overlapped operation; the handle is closed with it.
