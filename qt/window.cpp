@@ -67,8 +67,6 @@ int whole(float value) {
 
 }  // namespace
 
-// The progress bar with the control's text, word for word: a format text would take "%v", "%m"
-// and "%p" in it for numbers.
 // A button that Enter presses as Space does, when it has the focus: the convention on Windows,
 // where a technician's hands learned it.
 class EnterButton : public QPushButton {
@@ -85,6 +83,8 @@ class EnterButton : public QPushButton {
     }
 };
 
+// The progress bar with the control's text, word for word: a format text would take "%v", "%m"
+// and "%p" in it for numbers.
 class TextProgressBar : public QProgressBar {
   public:
     using QProgressBar::QProgressBar;

@@ -55,11 +55,10 @@ Recording read_recording_file(const std::string& path);
 // The text of one chunk, without its line end.
 std::string chunk_line(const RecordedChunk& chunk);
 
-// Writes a recording as it happens; every line is flushed, so that nothing is lost when the
-// program ends at once.
-// Writes each line whole and flushed, so that a reader follows the session as it happens. A write
-// that fails (a full disk) is not retried: the recording is lost from there on, `on_loss` hears of
-// it once with the system's reason, and the session itself goes on.
+// Writes a recording as it happens, each line whole and flushed, so that a reader follows the
+// session and nothing is lost when the program ends at once. A write that fails (a full disk) is
+// not retried: the recording is lost from there on, `on_loss` hears of it once with the system's
+// reason, and the session itself goes on.
 class RecordingWriter {
   public:
     explicit RecordingWriter(std::ostream& out);
