@@ -178,10 +178,16 @@ $success_box" "$(values_of "$t" msgbox)"
         # An image that is not the one expected: the file error before the port is opened, both
         # digests on standard error (the image's by the system's hash, here against sha256sum's),
         # and the image's exit status, as on Linux.
+        # Beside it a mistyped cable, said at once on standard error; the real one is not.
         meter
         expected=$(printf '%064d' 0)
-        runner "$t" --upload --expect-sha256 "$expected"
+        runner "$t" --upload --expect-sha256 "$expected" --port 16=COM99
         expect_eq "exit status" 5 "$status"
+        grep -q -F -- "--port 16=COM99: the device does not exist" "$t.err" ||
+            fail "the mistyped port was not said: $(cat "$t.err")"
+        if grep -q -F -- "--port $com=COM$com: the device does not exist" "$t.err"; then
+            fail "the meter's port was said not to exist: $(cat "$t.err")"
+        fi
         expect_eq "boxes" '"file error" " Firmware image file loading error!"' \
             "$(values_of "$t" msgbox)"
         grep -q -F "Its SHA-256:   $(sha256sum "$image" | cut -d' ' -f1) | " "$t.err" ||
