@@ -2,13 +2,9 @@
 // the "*IDN?" query. Used by the port choice, the auto search, the upload start and its finish.
 #include "app/form1.h"
 #include "identify/idn_reply.h"
-#include "identify/idn_waits.h"
+#include "serial/meter_exchange.h"
 
 namespace r462xe {
-
-namespace {
-constexpr int kMaxAttempt = 3;  // attempts 0 to 3: at most four queries
-}  // namespace
 
 // True when the meter answers the probe as a meter in its update mode.
 bool Form1::probe_for_update_mode_at_port_choice() {
@@ -55,7 +51,7 @@ void Form1::send_idn() {
     // Any failure of a port operation ends the identification at once, silently.
     try {
         for (;;) {
-            if (idn_attempts > kMaxAttempt) {  // no meter
+            if (idn_attempts > kIdnRetries) {  // no meter
                 idn_attempts = 0;
                 Label7.set_caption("");
                 Label5.set_caption("");
@@ -90,7 +86,7 @@ void Form1::send_idn() {
                     return;
                 }
                 ++idn_attempts;
-                if (reading.verdict == IdnVerdict::FailedAttempt || idn_attempts > kMaxAttempt) {
+                if (reading.verdict == IdnVerdict::FailedAttempt || idn_attempts > kIdnRetries) {
                     break;  // back to the attempt head
                 }
             }

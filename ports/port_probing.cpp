@@ -4,12 +4,11 @@
 #include "app/failure_styles.h"
 #include "app/form1.h"
 #include "ports/search_progress_text.h"
+#include "serial/meter_exchange.h"
 
 namespace r462xe {
 
 namespace {
-
-constexpr double kProbeStepWait = 0.1;
 
 bool is_present(const Form1& form, int port) {
     return form.port_present[static_cast<std::size_t>(port)];
@@ -63,13 +62,13 @@ void Form1::open_check() {
     // Any failure ends the probe at once: the port counts as absent.
     try {
         if (MSComm1.PortOpen()) MSComm1.set_PortOpen(false);
-        wait_seconds(kProbeStepWait);
+        wait_seconds(kSearchStepWait);
         if (MSComm1.PortOpen()) return;
         MSComm1.set_CommPort(port_no);
         MSComm1.set_Settings(comm_settings);
-        wait_seconds(kProbeStepWait);
+        wait_seconds(kSearchStepWait);
         if (!MSComm1.PortOpen()) open_port_noting_why();
-        wait_seconds(kProbeStepWait);
+        wait_seconds(kSearchStepWait);
         if (MSComm1.PortOpen()) {
             present = true;
             note_port_finding(PortFindingKind::Opened);

@@ -1,12 +1,9 @@
 // The port's event handler: line-state changes and received data need nothing here (the
 // procedures poll the port); a communication error closes the port after nine seconds.
 #include "app/form1.h"
+#include "serial/meter_exchange.h"
 
 namespace r462xe {
-
-namespace {
-constexpr double kErrorSettleSeconds = 9;
-}
 
 void Form1::MSComm1_OnComm() {
     if (comm_events_held) return;

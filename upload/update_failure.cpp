@@ -1,6 +1,7 @@
 #include "upload/update_failure.h"
 
 #include "image/image_layout.h"
+#include "serial/meter_exchange.h"
 #include "serial/port_name.h"
 #include "text/system_words.h"
 

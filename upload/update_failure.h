@@ -8,9 +8,6 @@
 
 namespace r462xe {
 
-// Rejected blocks allowed in one update; one more ends it.
-inline constexpr int kRejectionLimit = 10;
-
 enum class UpdateFailure {
     DeviceGone,         // the cable or its device went away
     PortFailed,         // the port failed otherwise

@@ -4,7 +4,7 @@
 
 #include "image/image_layout.h"
 #include "serial/line_settings.h"
-#include "upload/update_waits.h"
+#include "serial/meter_exchange.h"
 
 namespace r462xe {
 

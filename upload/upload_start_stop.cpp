@@ -3,7 +3,7 @@
 // the end of the update.
 #include "app/failure_styles.h"
 #include "app/form1.h"
-#include "upload/update_waits.h"
+#include "serial/meter_exchange.h"
 #include "upload/upload_states.h"
 
 namespace r462xe {

@@ -5,17 +5,14 @@
 #include "app/form1.h"
 #include "ports/port_list_text.h"
 #include "serial/mask.h"
+#include "serial/meter_exchange.h"
 #include "upload/update_failure.h"
-#include "upload/update_waits.h"
 #include "upload/upload_protocol.h"
 #include "upload/upload_states.h"
 
 namespace r462xe {
 
 namespace {
-constexpr int kAcknowledgementTicks = 100;
-constexpr int kBlockReplyTicks = 50;
-
 constexpr const char* kPowerCycleText =
     "Please power cycle the Meter before click on the OK button to continue the firmware "
     "updating.";
