@@ -48,19 +48,8 @@ struct Story : PortObserver {
 // (a handler busy elsewhere), so that the port reads the bytes itself when the program asks.
 enum class Wait { Dispatching, Busy };
 
-void wait_for_echo(Wait how) {
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::milliseconds(400);
-    if (how == Wait::Busy) {
-        Sleep(400);
-        return;
-    }
-    while (Clock::now() < until) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        Sleep(5);
-    }
-}
+// Long enough for a machine under load; a wait ends as soon as its bytes are there.
+constexpr auto kEchoTimeLimit = std::chrono::seconds(10);
 
 struct Step {
     std::string write;
@@ -89,9 +78,24 @@ TEST_P(ObservedLine, TellsWhatWentOutAndCameBackInOrderOnce) {
     port.set_observer(&story);
     port.set_CommPort(echo);
     port.set_PortOpen(true);
+    const auto dispatch = [] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    };
     for (const Step& step : GetParam().steps) {
         port.Output(step.write);
-        wait_for_echo(step.wait);
+        // Dispatching: until the echo has been told. Busy: until it waits in the port, read by
+        // nobody, with no event dispatched meanwhile.
+        const auto until = std::chrono::steady_clock::now() + kEchoTimeLimit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (step.wait == Wait::Dispatching) {
+                dispatch();
+                if (story.told.ends_with("received " + step.write)) break;
+            } else if (port.InBufferCount() >= static_cast<int>(step.read.size())) {
+                break;
+            }
+            Sleep(5);
+        }
         // Bytes that arrive while events are dispatched are told as they come, so that a
         // recording gives the time they came; otherwise they are told when the program reads them.
         const std::string last_told =
