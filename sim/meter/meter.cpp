@@ -27,12 +27,16 @@ Meter::Meter(MeterLink& link, MeterIdentity identity, MeterFaults faults)
       version_(identity_.version) {}
 
 Reception Meter::receive(std::uint8_t byte, int baud) {
+    return receive(byte, baud, link_.now());
+}
+
+Reception Meter::receive(std::uint8_t byte, int baud, double crossed_at) {
     if (restarting_) return Reception::deaf;
     if (baud != this->baud()) return Reception::garbled;
     if (mode_ == Mode::normal) {
         receive_text(static_cast<char>(byte), baud);
     } else {
-        receive_frame_byte(static_cast<char>(byte ^ kMask));
+        receive_frame_byte(static_cast<char>(byte ^ kMask), crossed_at);
     }
     return Reception::heard;
 }
@@ -120,12 +124,11 @@ void Meter::answer_idn() {
     reply(std::move(answer));
 }
 
-void Meter::receive_frame_byte(char byte) {
-    const double now = link_.now();
-    if (!frame_.empty() && now - last_frame_byte_at_ >= kFrameGapSeconds) {
+void Meter::receive_frame_byte(char byte, double crossed_at) {
+    if (!frame_.empty() && crossed_at - last_frame_byte_at_ >= kFrameGapSeconds) {
         drop_partial_frame("gap");
     }
-    last_frame_byte_at_ = now;
+    last_frame_byte_at_ = crossed_at;
     frame_.push_back(byte);
     if (frame_.front() == kCommandStart) {
         if (byte == kLineEnd) {

@@ -78,8 +78,12 @@ class Meter {
     Meter(const Meter&) = delete;
     Meter& operator=(const Meter&) = delete;
 
-    // One host byte has fully crossed the line, sent at `baud`.
+    // One host byte has fully crossed the line, sent at `baud`, now.
     Reception receive(std::uint8_t byte, int baud);
+    // The same, the byte having crossed at `crossed_at` on the link's clock: a meter that runs
+    // behind its line (a process the system held up) times the gap between frames by the bytes'
+    // own times, as a UART does, not by when it came to them.
+    Reception receive(std::uint8_t byte, int baud, double crossed_at);
     // Off and on: the receiver is reset, an unfinished update starts again from block 0.
     void power_cycle();
 
@@ -103,7 +107,7 @@ class Meter {
     void receive_text(char byte, int baud);
     void answer_line(const std::string& line, bool overlong);
     void answer_idn();
-    void receive_frame_byte(char byte);
+    void receive_frame_byte(char byte, double crossed_at);
     void drop_partial_frame(const char* why);
     void handle_command(const std::string& frame);
     void handle_block(const std::string& frame);

@@ -192,7 +192,9 @@ void RealtimeMeter::deliver(const LineByte& in) {
         }
         return;
     }
-    const Reception reception = meter_.receive(in.byte, in.baud);
+    // The byte's own time on the line: a meter process held up by a busy machine must not hear a
+    // gap in a frame that crossed whole.
+    const Reception reception = meter_.receive(in.byte, in.baud, in.at);
     if (reception == Reception::heard) {
         log_unheard();
         return;

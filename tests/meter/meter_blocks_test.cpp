@@ -183,5 +183,52 @@ TEST(MeterGap, DropsAPartialFrame) {
     }
 }
 
+// A meter process that the machine holds up hears a whole frame late, some of it after a pause
+// of its own: the gap is timed by when the bytes crossed the line, as a UART times it, so a frame
+// that crossed whole is one frame however late it is heard; a real pause on the line still drops
+// the partial frame.
+TEST(MeterGap, IsTimedByWhenTheBytesCrossedNotWhenTheyAreHeard) {
+    struct Case {
+        const char* name;
+        double line_pause;   // between the frame's 100th and 101st byte on the line
+        double heard_pause;  // the meter's own pause before it hears the 101st byte
+        std::string reply;
+    };
+    const std::vector<Case> cases = {
+        {.name = "whole on the line, heard with a pause",
+         .line_pause = 0,
+         .heard_pause = 0.3,
+         .reply = masked("0")},
+        {.name = "paused on the line, heard at once",
+         .line_pause = 0.3,
+         .heard_pause = 0,
+         .reply = ""},
+        {.name = "paused on the line and heard so",
+         .line_pause = 0.3,
+         .heard_pause = 0.3,
+         .reply = ""},
+    };
+    const std::string block = frame_on_wire(kImage, 0);
+    const double byte_time = byte_seconds(kUpdateBaud);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(update_mode_faults());
+        const std::size_t first = bench.link.sent().size();
+        double crossed = bench.link.now();
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            if (i == 100) {
+                crossed += c.line_pause;
+                bench.link.run_until(bench.link.now() + c.heard_pause);
+            }
+            crossed += byte_time;
+            bench.meter.receive(static_cast<std::uint8_t>(block[i]), kUpdateBaud, crossed);
+        }
+        bench.link.run_until(std::max(bench.link.now(), crossed) + kSettle);
+        const std::vector<Sent> replies{bench.link.sent().begin() + first, bench.link.sent().end()};
+        // A paused frame: its first 100 bytes are dropped, and the rest is too short for a block.
+        EXPECT_EQ(replies.empty() ? "" : replies.front().bytes, c.reply);
+    }
+}
+
 }  // namespace
 }  // namespace r462xe::sim::test
