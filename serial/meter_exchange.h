@@ -13,9 +13,9 @@
 
 namespace r462xe {
 
-// Whole Timer1 ticks in `seconds`.
-constexpr int timer1_ticks(double seconds) {
-    return static_cast<int>(seconds / kTimer1IntervalSeconds + 0.5);
+// Timer1's ticks in `milliseconds`, a multiple of its interval.
+constexpr int timer1_ticks(int milliseconds) {
+    return milliseconds / kTimer1IntervalMilliseconds;
 }
 
 // --- Identifying the chosen port (send_idn): the update-mode probe, then "*IDN?" ---
@@ -74,10 +74,10 @@ inline constexpr double kCheckMeterTime = kAnsweredAttemptTime;
 // Timer1 reads the meter's verdicts once a tick.
 inline constexpr double kTimerTick = kTimer1IntervalSeconds;
 // How long "ACK" is awaited, counted in Timer1's ticks, before the update gives up.
-inline constexpr int kAcknowledgementTicks = timer1_ticks(10.0);
+inline constexpr int kAcknowledgementTicks = timer1_ticks(10'000);
 // How long a block's verdict is awaited: a block frame takes 0.534 s to cross at 19200 baud and
 // its one-byte verdict under a millisecond; the rest is room for a busy line.
-inline constexpr int kBlockReplyTicks = timer1_ticks(5.0);
+inline constexpr int kBlockReplyTicks = timer1_ticks(5'000);
 // Rejected blocks allowed in one update (each one resent); one more ends it with a power cycle.
 // A line that spoils more than ten blocks of sixty is not worth going on with: the next try after
 // the power cycle starts the meter again at block 0.

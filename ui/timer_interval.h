@@ -4,6 +4,7 @@
 
 namespace r462xe {
 
-inline constexpr double kTimer1IntervalSeconds = 0.1;
+inline constexpr int kTimer1IntervalMilliseconds = 100;
+inline constexpr double kTimer1IntervalSeconds = kTimer1IntervalMilliseconds / 1000.0;
 
 }  // namespace r462xe
