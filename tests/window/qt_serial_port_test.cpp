@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -186,19 +187,30 @@ struct ReceivedBytes : PortObserver {
     std::string told;
 };
 
+// An open port on a fresh pseudo-terminal, whose far end writes without blocking, told to an
+// observer.
+struct ObservedLine {
+    ObservedLine() : ports(std::map<int, std::string>{{kCom, pty.path()}}), port(ports) {
+        ::fcntl(pty.master(), F_SETFL, ::fcntl(pty.master(), F_GETFL) | O_NONBLOCK);
+        port.set_observer(&observer);
+        port.set_CommPort(kCom);
+        port.set_PortOpen(true);
+    }
+    Pty pty;
+    PortMap ports;
+    QtSerialPort port;
+    ReceivedBytes observer;
+};
+
 // A device that talks without a pause to a port nobody reads (an idle window after the search)
 // fills the receive buffer to its 4,096 bytes and no further: the oldest bytes wait whole, what
 // came after them is dropped, and only the bytes kept are told. Once read, the buffer takes again.
 TEST(QtSerialPortReceiveBuffer, ATalkingDeviceFillsItToItsBoundAndNoFurther) {
     const std::string out = in_child(false, [] {
-        Pty pty;
-        ::fcntl(pty.master(), F_SETFL, ::fcntl(pty.master(), F_GETFL) | O_NONBLOCK);
-        PortMap ports({{kCom, pty.path()}});
-        QtSerialPort port(ports);
-        ReceivedBytes observer;
-        port.set_observer(&observer);
-        port.set_CommPort(kCom);
-        port.set_PortOpen(true);
+        ObservedLine line;
+        Pty& pty = line.pty;
+        QtSerialPort& port = line.port;
+        const ReceivedBytes& observer = line.observer;
         // 40,000 bytes of the alphabet over and over, handed over as the line takes them.
         std::string talk;
         for (int i = 0; i < 40000; ++i) talk += static_cast<char>('a' + i % 26);
@@ -259,14 +271,10 @@ class QtSerialPortReceiveBound : public ::testing::TestWithParam<ReceiveBoundCas
 TEST_P(QtSerialPortReceiveBound, TellsOnlyTheBytesItKeeps) {
     const ReceiveBoundCase& c = GetParam();
     const std::string out = in_child(false, [&c] {
-        Pty pty;
-        ::fcntl(pty.master(), F_SETFL, ::fcntl(pty.master(), F_GETFL) | O_NONBLOCK);
-        PortMap ports({{kCom, pty.path()}});
-        QtSerialPort port(ports);
-        ReceivedBytes observer;
-        port.set_observer(&observer);
-        port.set_CommPort(kCom);
-        port.set_PortOpen(true);
+        ObservedLine line;
+        Pty& pty = line.pty;
+        QtSerialPort& port = line.port;
+        const ReceivedBytes& observer = line.observer;
         for (int i = 0; i < c.arrivals; ++i) {
             const std::string arrival(c.arrival_bytes, static_cast<char>('a' + i));
             const std::size_t told_before = observer.told.size();
