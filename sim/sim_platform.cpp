@@ -3,23 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "front_end/nesting.h"
+
 namespace r462xe::sim {
-
-namespace {
-
-// Counts one level up while it lives, also when a handler below ends the program.
-class Nesting {
-  public:
-    explicit Nesting(int& level) : level_(level) { ++level_; }
-    ~Nesting() { --level_; }
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-
-  private:
-    int& level_;
-};
-
-}  // namespace
 
 void SimEventLoop::do_events() {
     const Nesting nesting(dispatch_depth_);
