@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/form1.h"
-#include "qt/platform.h"
+#include "qt/window_system.h"
 #include "qt/serial_port.h"
 #include "qt/sleep_inhibitor.h"
 #include "qt/window.h"

@@ -8,7 +8,7 @@
 #include "app/form1.h"
 #include "serial/port_map.h"
 #include "win32/message_window.h"
-#include "win32/platform.h"
+#include "win32/window_system.h"
 #include "win32/serial_port.h"
 #include "win32/window.h"
 

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "qt/platform.h"
+#include "qt/window_system.h"
 #include "qt/window.h"
 #include "ui/controls.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "win32/platform.h"
+#include "win32/window_system.h"
 
 namespace r462xe::test {
 namespace {

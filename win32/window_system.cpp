@@ -1,4 +1,4 @@
-#include "win32/platform.h"
+#include "win32/window_system.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "qt/platform.h"
+#include "qt/window_system.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
