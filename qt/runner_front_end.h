@@ -34,8 +34,6 @@ class QtRunnerFrontEnd : public runner::FrontEnd {
         std::error_code error;
         return std::filesystem::exists(device, error);
     }
-    double port_now() override { return program_.port().now(); }
-    void observe_port(PortObserver& observer) override { program_.port().set_observer(&observer); }
     std::optional<std::string> sha256_of(const std::filesystem::path& file) override;
     void set_exit_status(std::function<int(int)> exit_status) override;
 

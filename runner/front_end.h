@@ -7,10 +7,6 @@
 #include <optional>
 #include <string>
 
-namespace r462xe {
-class PortObserver;
-}
-
 namespace r462xe::runner {
 
 // Told of every message box as it appears.
@@ -47,10 +43,6 @@ class FrontEnd {
     // The window looks for the image in this folder instead of the program's own; `folder` as
     // the command line gave it, in the system's encoding of file names.
     virtual void set_program_folder(const std::string& folder) = 0;
-
-    // The serial port's clock, and the observer it tells of everything it does from now on.
-    virtual double port_now() = 0;
-    virtual void observe_port(PortObserver& observer) = 0;
 
     // The SHA-256 of the file's bytes in lower-case hexadecimal; none when it cannot be read.
     virtual std::optional<std::string> sha256_of(const std::filesystem::path& file) = 0;

@@ -143,9 +143,9 @@ bool Runner::open_record() {
         std::filesystem::file_size(image, error) == static_cast<std::uintmax_t>(kImageBytes);
     record_ = SessionRecord::open(options_, program_, image,
                                   image_shaped ? front_end_.sha256_of(image) : std::nullopt,
-                                  front_end_.port_now(), record_refusal_);
+                                  form_.MSComm1.now(), record_refusal_);
     if (!record_) return false;
-    front_end_.observe_port(record_->observer());
+    form_.MSComm1.set_observer(&record_->observer());
     // The update goes on (stopping it would leave the meter in its update mode); the loss is said
     // at once, in the transcript, and again as the program ends.
     record_->set_on_loss([this](const std::string& why) {

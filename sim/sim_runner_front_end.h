@@ -45,8 +45,6 @@ class SimRunnerFrontEnd : public runner::FrontEnd {
     std::set<std::string> missing_devices;
     // How often the image's digest was asked for.
     int digests_asked = 0;
-    double port_now() override { return world_.now(); }
-    void observe_port(PortObserver& observer) override { world_.port.set_observer(&observer); }
     std::optional<std::string> sha256_of(const std::filesystem::path& file) override;
     void set_exit_status(std::function<int(int)> exit_status) override {
         world_.window.exit_status = std::move(exit_status);

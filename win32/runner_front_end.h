@@ -32,8 +32,6 @@ class Win32RunnerFrontEnd : public runner::FrontEnd {
     void start_ticks(double seconds, std::function<void()> tick) override;
     void stop_ticks() override;
     void set_program_folder(const std::string& folder) override;
-    double port_now() override { return program_.port().now(); }
-    void observe_port(PortObserver& observer) override { program_.port().set_observer(&observer); }
     std::optional<std::string> sha256_of(const std::filesystem::path& file) override;
     bool device_exists(const std::string& device) override;
     void set_exit_status(std::function<int(int)> exit_status) override;
