@@ -10,16 +10,20 @@ QtProgram::QtProgram(PortMap ports, std::optional<QString> lock_name)
       window_system_(std::move(lock_name)),
       form_(Platform{events_, port_, timer_, messages_, window_system_, *sleep_, error_log_,
                      history_}),
-      window_(form_, WindowHandlers{.command1_click = [this] { form_.Command1_Click(); },
-                                    .command2_click = [this] { form_.Command2_Click(); },
-                                    .close_request = [this] { return form_.Form_Unload(); }}) {
+      window_(form_,
+              WindowHandlers{.command1_click = [this] { form_.Command1_Click(); },
+                             .command2_click = [this] { form_.Command2_Click(); },
+                             .close_request = [this] { return form_.Form_Unload(); }},
+              error_log_) {
     messages_.set_parent(&window_);
     window_system_.set_window(&window_);
     window_.set_on_end([this] { window_system_.end_program(kExitClosed); });
     // Every event of the Qt world, wired here once.
-    timer_.set_on_tick([this] { run_handler("Timer1_Timer", [this] { form_.Timer1_Timer(); }); });
+    timer_.set_on_tick(
+        [this] { run_handler(error_log_, "Timer1_Timer", [this] { form_.Timer1_Timer(); }); });
     // Raised while events are dispatched, from Qt: an error stops here.
-    port_.set_OnComm([this] { run_handler("MSComm1_OnComm", [this] { form_.MSComm1_OnComm(); }); });
+    port_.set_OnComm(
+        [this] { run_handler(error_log_, "MSComm1_OnComm", [this] { form_.MSComm1_OnComm(); }); });
     // The program's own selections raise this too, inside the logic: errors go back to it.
     form_.COM1.set_on_click([this] { form_.COM1_Click(); });
     window_system_.set_on_ending([this] { release_port(); });
@@ -50,7 +54,7 @@ void QtProgram::watch_end_signals() {
 
 void QtProgram::load() {
     bool failed = true;
-    run_handler("Form_Load", [this, &failed] {
+    run_handler(error_log_, "Form_Load", [this, &failed] {
         form_.Form_Load();
         failed = false;
     });

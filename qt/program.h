@@ -7,10 +7,15 @@
 #include <optional>
 
 #include "app/form1.h"
-#include "qt/window_system.h"
+#include "qt/error_log.h"
+#include "qt/event_loop.h"
+#include "qt/message_boxes.h"
 #include "qt/serial_port.h"
 #include "qt/sleep_inhibitor.h"
+#include "qt/timer.h"
+#include "qt/update_history.h"
 #include "qt/window.h"
+#include "qt/window_system.h"
 #include "serial/port_map.h"
 
 namespace r462xe {
@@ -44,8 +49,8 @@ class QtProgram {
     QtTimer timer_;
     QtMessageBoxes messages_;
     QtWindowSystem window_system_;
-    std::unique_ptr<SleepInhibitor> sleep_ = make_sleep_inhibitor();
     QtErrorLog error_log_;
+    std::unique_ptr<SleepInhibitor> sleep_ = make_sleep_inhibitor(error_log_);
     QtUpdateHistory history_;
     Form1 form_;
     QtWindow window_;

@@ -25,7 +25,7 @@ int QtRunnerFrontEnd::run_events() {
 }
 
 void QtRunnerFrontEnd::run_handler(const char* name, const std::function<void()>& body) {
-    r462xe::run_handler(name, body);
+    r462xe::run_handler(program_.error_log(), name, body);
 }
 
 void QtRunnerFrontEnd::answer_boxes_after(double seconds) {

@@ -1,5 +1,6 @@
 // logind's Inhibit: "sleep:idle" keeps off both a requested suspend and the one that idleness
 // would bring; "block" holds them off for as long as the returned descriptor stays open.
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -7,6 +8,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 
+#include "front_end/sleep_refusal.h"
 #include "qt/sleep_inhibitor.h"
 #include "qt/text.h"
 
@@ -19,7 +21,7 @@ constexpr int kAnswerWaitMs = 5000;
 
 class LogindSleepInhibitor : public SleepInhibitor {
   public:
-    LogindSleepInhibitor() = default;
+    explicit LogindSleepInhibitor(ErrorLog& error_log) : report_(error_log) {}
     ~LogindSleepInhibitor() override { let_go(); }
     LogindSleepInhibitor(const LogindSleepInhibitor&) = delete;
     LogindSleepInhibitor& operator=(const LogindSleepInhibitor&) = delete;
@@ -32,7 +34,7 @@ class LogindSleepInhibitor : public SleepInhibitor {
     void let_go();
 
     bool holding_ = false;
-    SleepUnavailableReport report_;
+    SleepRefusalReport report_;
     // logind answers while the window goes on; `request_` tells an answer to a hold that has since
     // been released (its lock is dropped at once) from the answer to the current one.
     unsigned request_ = 0;
@@ -48,7 +50,7 @@ void LogindSleepInhibitor::hold(const std::string& why) {
     const unsigned request = ++request_;
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
-        report_.say("no system bus (" + bus.lastError().message() + ")");
+        report_.say("no system bus (" + bus.lastError().message().toStdString() + ")");
         return;
     }
     if (!(bus.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing)) {
@@ -66,7 +68,7 @@ void LogindSleepInhibitor::hold(const std::string& why) {
                          answered->deleteLater();
                          const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *answered;
                          if (reply.isError()) {
-                             report_.say(reply.error().message());
+                             report_.say(reply.error().message().toStdString());
                              return;
                          }
                          // An answer to a hold released meanwhile is dropped, and its lock with it.
@@ -83,8 +85,8 @@ void LogindSleepInhibitor::let_go() {
 
 }  // namespace
 
-std::unique_ptr<SleepInhibitor> make_sleep_inhibitor() {
-    return std::make_unique<LogindSleepInhibitor>();
+std::unique_ptr<SleepInhibitor> make_sleep_inhibitor(ErrorLog& error_log) {
+    return std::make_unique<LogindSleepInhibitor>(error_log);
 }
 
 }  // namespace r462xe

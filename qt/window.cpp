@@ -13,9 +13,8 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <exception>
 
+#include "front_end/label_line.h"
 #include "qt/text.h"
 #include "ui/palette.h"
 #include "ui/window_layout.h"
@@ -44,13 +43,9 @@ void place(QWidget& widget, const Place& at) {
     widget.setGeometry(px(at.left), px(at.top), px(at.width), px(at.height));
 }
 
-// A label shows its caption on one line: the line break that ends the warning text is not a line
-// of its own on screen.
+// A label's caption on one line.
 QString label_text(const std::string& caption) {
-    QString text = from_bytes(caption);
-    text.replace("\r\n", "\n");
-    while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
-    return text;
+    return from_bytes(label_line(caption));
 }
 
 // A control's name for assistive technology after the label that names it: its caption without
@@ -100,20 +95,8 @@ class TextProgressBar : public QProgressBar {
     QString text_;
 };
 
-void run_handler(const char* handler, const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", handler, error.what());
-        std::fflush(stderr);
-    } catch (...) {
-        std::fprintf(stderr, "%s: unknown error\n", handler);
-        std::fflush(stderr);
-    }
-}
-
-QtWindow::QtWindow(Controls& controls, WindowHandlers handlers)
-    : controls_(controls), handlers_(std::move(handlers)) {
+QtWindow::QtWindow(Controls& controls, WindowHandlers handlers, ErrorLog& error_log)
+    : controls_(controls), handlers_(std::move(handlers)), error_log_(error_log) {
     build();
     bind();
 }
@@ -203,12 +186,12 @@ void QtWindow::bind() {
     // `activated` also comes when the user picks the entry already selected, which the window
     // handles like any other pick.
     connect(com1_, &QComboBox::activated, this, [this](int index) {
-        run_handler("COM1_Click", [this, index] { controls_.COM1.user_pick(index); });
+        run_handler(error_log_, "COM1_Click", [this, index] { controls_.COM1.user_pick(index); });
     });
     connect(command1_, &QPushButton::clicked, this,
-            [this] { run_handler("Command1_Click", handlers_.command1_click); });
+            [this] { run_handler(error_log_, "Command1_Click", handlers_.command1_click); });
     connect(command2_, &QPushButton::clicked, this,
-            [this] { run_handler("Command2_Click", handlers_.command2_click); });
+            [this] { run_handler(error_log_, "Command2_Click", handlers_.command2_click); });
 }
 
 void QtWindow::sync_label(QLabel& widget, const Label& label) {
@@ -256,7 +239,7 @@ void QtWindow::sync_progress() {
 
 void QtWindow::closeEvent(QCloseEvent* event) {
     bool cancel = true;
-    run_handler("Form_Unload", [this, &cancel] { cancel = handlers_.close_request(); });
+    run_handler(error_log_, "Form_Unload", [this, &cancel] { cancel = handlers_.close_request(); });
     if (cancel) {
         event->ignore();
         return;

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "front_end/handler_runner.h"
 #include "ui/controls.h"
 
 class QCloseEvent;
@@ -18,22 +19,10 @@ namespace r462xe {
 
 class TextProgressBar;
 
-// What the user's actions on the window run. A pick in the port list goes through the list's
-// own click event.
-struct WindowHandlers {
-    std::function<void()> command1_click;
-    std::function<void()> command2_click;
-    // The close request; true cancels it.
-    std::function<bool()> close_request;
-};
-
-// Runs one handler called from Qt: an error ends the handler, never the program, and is reported
-// on stderr; the window stays usable.
-void run_handler(const char* handler, const std::function<void()>& body);
-
 class QtWindow : public QWidget {
   public:
-    QtWindow(Controls& controls, WindowHandlers handlers);
+    // A handler's error goes to `error_log`.
+    QtWindow(Controls& controls, WindowHandlers handlers, ErrorLog& error_log);
     // The close request; the program ends from here unless the window refuses.
     void set_on_end(std::function<void()> on_end) { on_end_ = std::move(on_end); }
 
@@ -49,6 +38,7 @@ class QtWindow : public QWidget {
 
     Controls& controls_;
     WindowHandlers handlers_;
+    ErrorLog& error_log_;
     std::function<void()> on_end_;
     QLabel* label8_ = nullptr;
     QLabel* label7_ = nullptr;

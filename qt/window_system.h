@@ -1,88 +1,20 @@
-// The platform pieces of the program on Qt: clock and event dispatching, `Timer1`, message boxes
-// and the window system.
+// The window system on Qt: the one instance of the program a user runs, its folders, the window's
+// show and close, and the program's end.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
+#include <vector>
 
 #include "qt/instance_lock.h"
-#include "system/display.h"
 #include "ui/platform.h"
 
 namespace r462xe {
-
-class QtEventLoop : public EventLoop {
-  public:
-    QtEventLoop();
-    double now() override;
-    void do_events() override;
-    void wait_for_events(double deadline) override;
-    // How many dispatches of this loop run now, nested in each other.
-    int dispatch_depth() const { return dispatch_depth_; }
-
-  private:
-    QElapsedTimer clock_;
-    int dispatch_depth_ = 0;
-};
-
-class QtTimer : public Timer {
-  public:
-    QtTimer();
-    // The tick handler; the timer is created before the window whose handler it calls.
-    void set_on_tick(std::function<void()> on_tick) { on_tick_ = std::move(on_tick); }
-    void set_enabled(bool enabled) override;
-    bool enabled() const override { return timer_.isActive(); }
-
-  private:
-    QTimer timer_;
-    std::function<void()> on_tick_;
-};
-
-class QtMessageBoxes : public MessageBoxes {
-  public:
-    using Observer = std::function<void(const std::string& text, const std::string& title,
-                                        const std::string& details)>;
-
-    void show(const std::string& text, const std::string& title, MsgIcon icon,
-              const std::string& details) override;
-    void set_parent(QWidget* parent) { parent_ = parent; }
-    // Press OK by itself this long after a box appears (unattended runs).
-    void set_auto_answer(double seconds) { auto_answer_seconds_ = seconds; }
-    // Told about every box as it appears.
-    void set_observer(Observer observer) { observer_ = std::move(observer); }
-    // Boxes on screen now (a box can open while another one waits for its OK).
-    int showing() const { return showing_; }
-
-  private:
-    QPointer<QWidget> parent_;
-    std::optional<double> auto_answer_seconds_;
-    Observer observer_;
-    int showing_ = 0;
-};
-
-// Standard error, each line after the program's name, as command-line tools write it.
-class QtErrorLog : public ErrorLog {
-  public:
-    void write_line(const std::string& line) override;
-};
-
-// The history in the user's state folder, written through the system's file locking; the image's
-// hash from Qt's.
-class QtUpdateHistory : public UpdateHistory {
-  public:
-    std::filesystem::path file() override;
-    RecordWrite append(const std::string& header, const std::string& record) override;
-    LocalTime local_time() override;
-    std::string sha256(const std::string& bytes) override;
-};
 
 class QtWindowSystem : public WindowSystem {
   public:

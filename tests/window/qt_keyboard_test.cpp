@@ -13,7 +13,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "qt/window_system.h"
+#include "qt/error_log.h"
+#include "qt/message_boxes.h"
 #include "qt/window.h"
 #include "ui/controls.h"
 
@@ -38,6 +39,7 @@ class Keyboard : public ::testing::Test {
     char name_[16] = "keyboard-tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
+    QtErrorLog error_log_;
 };
 
 TEST_F(Keyboard, EnterSpaceAndReturnPressTheFocusedButton) {
@@ -45,7 +47,8 @@ TEST_F(Keyboard, EnterSpaceAndReturnPressTheFocusedButton) {
     int presses = 0;
     QtWindow window(
         controls,
-        {.command1_click = {}, .command2_click = [&presses] { ++presses; }, .close_request = {}});
+        {.command1_click = {}, .command2_click = [&presses] { ++presses; }, .close_request = {}},
+        error_log_);
     controls.Command2.set_enabled(true);
     QPushButton* upload = nullptr;
     for (auto* button : window.findChildren<QPushButton*>())

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "qt/error_log.h"
 #include "qt/sleep_inhibitor.h"
 
 namespace r462xe {
@@ -81,6 +82,7 @@ class LogindSleepInhibitor : public ::testing::Test {
     char name_[24] = "sleep-inhibitor-tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QCoreApplication> app_;
+    QtErrorLog error_log_;
     QProcess bus_;
     QProcess logind_;
     QString address_;
@@ -88,7 +90,7 @@ class LogindSleepInhibitor : public ::testing::Test {
 
 // One test per process: the system bus connection is made once, on the first hold.
 TEST_F(LogindSleepInhibitor, HoldLetGoBeforeTheAnswerLeavesNoLock) {
-    const auto inhibitor = make_sleep_inhibitor();
+    const auto inhibitor = make_sleep_inhibitor(error_log_);
     inhibitor->hold("an update runs");
     inhibitor->release();
     dispatch_for(1000);

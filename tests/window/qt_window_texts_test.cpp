@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qt/error_log.h"
 #include "qt/window.h"
 #include "ui/controls.h"
 
@@ -25,11 +26,12 @@ class WindowTexts : public ::testing::Test {
     char name_[16] = "window-tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
+    QtErrorLog error_log_;
 };
 
 TEST_F(WindowTexts, PortListShowsTheTooltipsTheControlHolds) {
     Controls controls;
-    QtWindow window(controls, {});
+    QtWindow window(controls, {}, error_log_);
     controls.COM1.add_item("COM1  :Updating");
     controls.COM1.add_item("COM3");
     controls.COM1.set_list_index(0);
@@ -66,7 +68,7 @@ TEST_F(WindowTexts, PortListShowsTheTooltipsTheControlHolds) {
 
 TEST_F(WindowTexts, TheProgressBarShowsItsTextAndNothingWithoutOne) {
     Controls controls;
-    QtWindow window(controls, {});
+    QtWindow window(controls, {}, error_log_);
     auto* bar = window.findChild<QProgressBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->isTextVisible());
@@ -106,7 +108,7 @@ TEST_F(WindowTexts, NamesShowTheirOwnLetters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Controls controls;
-        QtWindow window(controls, {});
+        QtWindow window(controls, {}, error_log_);
         controls.COM1.add_item("COM3");
         controls.COM1.set_item_tips({c.text});
         controls.COM1.set_tooltip(c.text);
