@@ -6,11 +6,17 @@
 #include <string>
 
 #include "app/form1.h"
+#include "front_end/system_sleep_inhibitor.h"
 #include "serial/port_map.h"
+#include "win32/error_log.h"
+#include "win32/event_loop.h"
+#include "win32/message_boxes.h"
 #include "win32/message_window.h"
-#include "win32/window_system.h"
 #include "win32/serial_port.h"
+#include "win32/timer.h"
+#include "win32/update_history.h"
 #include "win32/window.h"
+#include "win32/window_system.h"
 
 namespace r462xe {
 
@@ -44,7 +50,7 @@ class Win32Program {
     Win32WindowSystem window_system_;
     Win32ErrorLog error_log_;
     Win32UpdateHistory history_;
-    Win32SleepInhibitor sleep_;
+    SystemSleepInhibitor sleep_;
     Form1 form_;
     Win32Window window_;
     // Where the console's ends arrive, on the window's thread.

@@ -16,6 +16,7 @@
 #include "runner/runner.h"
 #include "system/windows/wide_text.h"
 #include "win32/program.h"
+#include "win32/program_path.h"
 #include "win32/runner_front_end.h"
 
 int wmain(int argc, wchar_t* argv[]) {

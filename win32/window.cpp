@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <stdexcept>
 
+#include "front_end/label_line.h"
 #include "system/windows/wide_text.h"
 #include "ui/palette.h"
 #include "win32/resource.h"
@@ -19,10 +19,6 @@ using namespace layout;
 
 // The entries the port list shows at once when it drops down: every port.
 constexpr int kListEntriesShown = 16;
-
-// A tooltip's lines wrap at this width (pixels at 96 dots per inch); a line break in a tip is
-// kept.
-constexpr int kTipWidth = 480;
 
 // Arial at 9.75 points, in hundredths of a point.
 constexpr int kFontCentipoints = 975;
@@ -43,14 +39,9 @@ enum ControlId : int {
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 
-// A label shows its caption on one line: the line break that ends the warning text is not a line
-// of its own on screen. The caption is a text as the others (a meter's field in UTF-8).
+// A label's caption on one line, a text as the others (a meter's field in UTF-8).
 std::wstring label_text(const std::string& caption) {
-    std::wstring text = wide(caption);
-    for (auto at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at))
-        text.erase(at, 1);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-    return text;
+    return wide(label_line(caption));
 }
 
 COLORREF label_colour(int palette_index) {
@@ -110,16 +101,6 @@ int whole(float value) {
 
 }  // namespace
 
-void run_handler(ErrorLog& error_log, const char* handler, const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        error_log.write_line(std::string(handler) + ": " + error.what());
-    } catch (...) {
-        error_log.write_line(std::string(handler) + ": unknown error");
-    }
-}
-
 Win32Window::Win32Window(Controls& controls, WindowHandlers handlers, ErrorLog& error_log)
     : controls_(controls), handlers_(std::move(handlers)), error_log_(error_log) {
     build();
@@ -128,7 +109,7 @@ Win32Window::Win32Window(Controls& controls, WindowHandlers handlers, ErrorLog& 
 
 Win32Window::~Win32Window() {
     // The tips go first: the window owns them.
-    if (tips_) DestroyWindow(tips_);
+    port_tips_.destroy();
     if (hwnd_) {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
@@ -190,7 +171,7 @@ void Win32Window::build() {
     com1_ = add_control(WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP,
                         kCom1Id, kCom1);
     SendMessageW(com1_, CB_SETMINVISIBLE, kListEntriesShown, 0);
-    add_port_tips();
+    port_tips_.create(hwnd_, com1_, dpi_);
     sync_port_list(true);
 
     // The two buttons form one group: the arrow keys move between them, as in a dialog.
@@ -202,13 +183,11 @@ void Win32Window::build() {
     EnableWindow(command2_, controls_.Command2.enabled());
 
     // The bar lies above its frame, which is drawn around it.
-    progress_bar1_ =
+    progress_bar1_.attach(
         add_control(PROGRESS_CLASSW, "", WS_GROUP, kProgressBar1Id,
                     {kFrame1.left + kProgressBar1.left, kFrame1.top + kProgressBar1.top,
-                     kProgressBar1.width, kProgressBar1.height});
-    SetWindowSubclass(progress_bar1_, &Win32Window::progress_procedure, 0,
-                      reinterpret_cast<DWORD_PTR>(this));
-    SetWindowTextW(progress_bar1_, wide(controls_.Frame1.caption()).c_str());
+                     kProgressBar1.width, kProgressBar1.height}),
+        font_, controls_.Frame1.caption());
     sync_progress();
     frame1_ = add_control(WC_BUTTONW, controls_.Frame1.caption(), BS_GROUPBOX, kFrame1Id, kFrame1);
 
@@ -296,97 +275,13 @@ void Win32Window::sync_port_list(bool items_changed) {
     }
     SendMessageW(com1_, CB_SETCURSEL, static_cast<WPARAM>(list.list_index()), 0);
     sync_enabled(com1_, list.enabled());
-    // The tips change with the entries unchanged too (a port chosen holds something else): a tip
-    // on screen shows its new text at once, and a tip no longer there goes.
-    if (tips_ && IsWindowVisible(tips_)) {
-        const wchar_t* text = nullptr;
-        for (HWND tool : {com1_, com1_entries_}) {
-            if (!tool) continue;
-            TOOLINFOW info{};
-            info.cbSize = sizeof(info);
-            info.hwnd = hwnd_;
-            info.uId = reinterpret_cast<UINT_PTR>(tool);
-            if (SendMessageW(tips_, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info)) &&
-                info.uId == reinterpret_cast<UINT_PTR>(tool))
-                text = port_tip(tool);
-        }
-        if (text && *text)
-            SendMessageW(tips_, TTM_UPDATE, 0, 0);
-        else
-            SendMessageW(tips_, TTM_POP, 0, 0);
-    }
-}
-
-void Win32Window::add_port_tips() {
-    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!tips_) return;  // the list works without its tips
-    SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, MulDiv(kTipWidth, static_cast<int>(dpi_), 96));
-    COMBOBOXINFO combo{};
-    combo.cbSize = sizeof(combo);
-    if (GetComboBoxInfo(com1_, &combo)) com1_entries_ = combo.hwndList;
-    // Each tool asks for its text as the tip shows: the controls hold the texts.
-    for (HWND tool : {com1_, com1_entries_}) {
-        if (!tool) continue;
-        TOOLINFOW info{};
-        info.cbSize = sizeof(info);
-        info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        info.hwnd = hwnd_;
-        info.uId = reinterpret_cast<UINT_PTR>(tool);
-        info.lpszText = LPSTR_TEXTCALLBACKW;
-        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-    }
-    // The mouse moving onto another entry shows that entry's tip.
-    if (com1_entries_)
-        SetWindowSubclass(com1_entries_, &Win32Window::port_entries_procedure, 0,
-                          reinterpret_cast<DWORD_PTR>(this));
-}
-
-LRESULT CALLBACK Win32Window::port_entries_procedure(HWND list, UINT message, WPARAM wparam,
-                                                     LPARAM lparam, UINT_PTR,
-                                                     DWORD_PTR self) noexcept {
-    auto& window = *reinterpret_cast<Win32Window*>(self);
-    if (message == WM_MOUSEMOVE && window.tips_) {
-        const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, lparam);
-        // The high word says whether the point lies outside every entry.
-        const int entry = HIWORD(hit) ? -1 : static_cast<int>(LOWORD(hit));
-        if (entry != window.tip_entry_) {
-            window.tip_entry_ = entry;
-            SendMessageW(window.tips_, TTM_POP, 0, 0);
-        }
-    } else if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(list, &Win32Window::port_entries_procedure, 0);
-    }
-    return DefSubclassProc(list, message, wparam, lparam);
-}
-
-const wchar_t* Win32Window::port_tip(HWND tool) {
-    const auto& list = controls_.COM1;
-    if (tool == com1_entries_) {
-        const auto& tips = list.item_tips();
-        const auto entry = static_cast<std::size_t>(tip_entry_);
-        tip_text_ = tip_entry_ >= 0 && entry < tips.size() ? wide(tips[entry]) : std::wstring();
-    } else {
-        tip_text_ = wide(list.tooltip());
-    }
-    return tip_text_.c_str();
+    port_tips_.refresh();
 }
 
 void Win32Window::sync_progress() {
     const auto& bar = controls_.ProgressBar1;
-    const int max = std::max(0, whole(bar.max()));
-    SendMessageW(progress_bar1_, PBM_SETRANGE32, 0, max);
-    SendMessageW(progress_bar1_, PBM_SETPOS,
-                 static_cast<WPARAM>(std::clamp(whole(bar.value()), 0, max)), 0);
-    std::wstring text = wide(bar.text());
-    if (text == progress_text_) return;
-    progress_text_ = std::move(text);
-    // The text is drawn over the bar; as the bar's own text a screen reader reads it too, and
-    // hears it change. With none, the bar is named after its frame.
-    SetWindowTextW(progress_bar1_, progress_text_.empty() ? wide(controls_.Frame1.caption()).c_str()
-                                                          : progress_text_.c_str());
-    InvalidateRect(progress_bar1_, nullptr, FALSE);
+    progress_bar1_.show(whole(bar.max()), whole(bar.value()), bar.text(),
+                        controls_.Frame1.caption());
 }
 
 void Win32Window::sync_enabled(HWND widget, bool enabled) {
@@ -436,15 +331,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             on_command(LOWORD(wparam), HIWORD(wparam));
             return 0;
         case WM_NOTIFY: {
-            auto* header = reinterpret_cast<NMHDR*>(lparam);
-            if (header->hwndFrom == tips_ && header->code == TTN_GETDISPINFOW) {
-                auto* info = reinterpret_cast<NMTTDISPINFOW*>(lparam);
-                // The tool is named by its window.
-                info->lpszText =
-                    const_cast<wchar_t*>(port_tip(reinterpret_cast<HWND>(header->idFrom)));
-                info->hinst = nullptr;
-                return 0;
-            }
+            if (port_tips_.answer(reinterpret_cast<NMHDR*>(lparam))) return 0;
             break;
         }
         case WM_CTLCOLORSTATIC:
@@ -542,47 +429,6 @@ LRESULT Win32Window::static_colours(HDC dc, HWND widget) const {
     // the warning).
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-}
-
-LRESULT CALLBACK Win32Window::progress_procedure(HWND bar, UINT message, WPARAM wparam,
-                                                 LPARAM lparam, UINT_PTR, DWORD_PTR self) noexcept {
-    switch (message) {
-        case WM_ERASEBKGND:
-            return 1;  // painted whole, with its text, in one go
-        case WM_PAINT:
-            reinterpret_cast<const Win32Window*>(self)->paint_progress(bar);
-            return 0;
-        default:
-            return DefSubclassProc(bar, message, wparam, lparam);
-    }
-}
-
-// The bar as the system draws it, and the control's text over it, centred: drawn off screen
-// first, so that it does not flicker as the bar moves.
-void Win32Window::paint_progress(HWND bar) const {
-    PAINTSTRUCT paint;
-    HDC screen = BeginPaint(bar, &paint);
-    RECT area;
-    GetClientRect(bar, &area);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
-    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
-    DefSubclassProc(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    if (!progress_text_.empty()) {
-        HGDIOBJ old_font = SelectObject(dc, font_);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        RECT text_area = area;
-        DrawTextW(dc, progress_text_.c_str(), static_cast<int>(progress_text_.size()), &text_area,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        SelectObject(dc, old_font);
-    }
-    BitBlt(screen, 0, 0, area.right, area.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, old_bitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    EndPaint(bar, &paint);
 }
 
 }  // namespace r462xe

@@ -9,9 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "front_end/handler_runner.h"
 #include "ui/controls.h"
 #include "ui/platform.h"
 #include "ui/window_layout.h"
+#include "win32/port_tooltips.h"
+#include "win32/text_progress_bar.h"
 
 namespace r462xe {
 
@@ -19,19 +22,6 @@ namespace r462xe {
 inline constexpr const wchar_t* kWindowClass = L"r462xe-fwupdate.Form1";
 
 using layout::TwipsPlace;
-
-// What the user's actions on the window run. A pick in the port list goes through the list's own
-// click event.
-struct WindowHandlers {
-    std::function<void()> command1_click;
-    std::function<void()> command2_click;
-    // The close request; true cancels it.
-    std::function<bool()> close_request;
-};
-
-// Runs one handler called from the window system: an error ends the handler, never the program,
-// and is reported in the error log; the window stays usable.
-void run_handler(ErrorLog& error_log, const char* handler, const std::function<void()>& body);
 
 class Win32Window {
   public:
@@ -56,8 +46,6 @@ class Win32Window {
 
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam,
                                       LPARAM lparam) noexcept;
-    static LRESULT CALLBACK progress_procedure(HWND bar, UINT message, WPARAM wparam, LPARAM lparam,
-                                               UINT_PTR, DWORD_PTR self) noexcept;
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
 
     void build();
@@ -71,14 +59,6 @@ class Win32Window {
 
     void sync_label(HWND widget, const Label& label, Property property);
     void sync_port_list(bool items_changed);
-    // The tooltips of the port list: the list's own over the closed list, each entry's over the
-    // entry in the dropped list.
-    void add_port_tips();
-    static LRESULT CALLBACK port_entries_procedure(HWND list, UINT message, WPARAM wparam,
-                                                   LPARAM lparam, UINT_PTR,
-                                                   DWORD_PTR self) noexcept;
-    // The text the tooltip asks for: the list's, or the entry's under the mouse.
-    const wchar_t* port_tip(HWND tool);
     void sync_progress();
     void sync_enabled(HWND widget, bool enabled);
 
@@ -87,7 +67,6 @@ class Win32Window {
     void on_close();
     // The colours of a label, the frame's caption and the port list while it is disabled.
     LRESULT static_colours(HDC dc, HWND widget) const;
-    void paint_progress(HWND bar) const;
     // Focus to the control that had it last, else to the first that takes it; false when none
     // does.
     bool focus_a_control();
@@ -109,15 +88,8 @@ class Win32Window {
     HWND command1_ = nullptr;
     HWND command2_ = nullptr;
     HWND frame1_ = nullptr;
-    HWND progress_bar1_ = nullptr;
-    std::wstring progress_text_;
-    HWND tips_ = nullptr;
-    // The dropped list of the port list, where the entries lie.
-    HWND com1_entries_ = nullptr;
-    // The entry under the mouse there, -1 for none.
-    int tip_entry_ = -1;
-    // What the tooltip shows now; it reads the text while it shows.
-    std::wstring tip_text_;
+    TextProgressBar progress_bar1_;
+    PortTooltips port_tips_{controls_.COM1};
     // The port list is open: a pick there counts also for the entry already selected.
     bool list_dropped_ = false;
     // The control that had the focus before the window lost it, or before it was disabled.

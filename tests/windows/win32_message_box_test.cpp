@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "win32/window_system.h"
+#include "win32/message_boxes.h"
 
 namespace r462xe::test {
 namespace {
