@@ -15,4 +15,13 @@ void run_handler(ErrorLog& error_log, const char* handler, const std::function<v
     }
 }
 
+bool run_load(ErrorLog& error_log, const std::function<void()>& form_load) {
+    bool loaded = false;
+    run_handler(error_log, "Form_Load", [&] {
+        form_load();
+        loaded = true;
+    });
+    return loaded;
+}
+
 }  // namespace r462xe

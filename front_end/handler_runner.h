@@ -21,4 +21,8 @@ struct WindowHandlers {
 // "<handler>: <what>" in `error_log`.
 void run_handler(ErrorLog& error_log, const char* handler, const std::function<void()>& body);
 
+// Runs the window's load sequence (`Form_Load`) as a handler; false when an error came through
+// it, after which the front end closes the window, as the sequence's own failures close it.
+bool run_load(ErrorLog& error_log, const std::function<void()>& form_load);
+
 }  // namespace r462xe

@@ -53,12 +53,7 @@ void QtProgram::watch_end_signals() {
 }
 
 void QtProgram::load() {
-    bool failed = true;
-    run_handler(error_log_, "Form_Load", [this, &failed] {
-        form_.Form_Load();
-        failed = false;
-    });
-    if (failed) window_.close();
+    if (!run_load(error_log_, [this] { form_.Form_Load(); })) window_.close();
 }
 
 }  // namespace r462xe

@@ -30,11 +30,7 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     const runner::CommandLine command_line = runner::read_command_line(name, arguments);
-    if (!command_line.options) {
-        std::fputs(command_line.out.c_str(), stdout);
-        std::fputs(command_line.err.c_str(), stderr);
-        return command_line.status;
-    }
+    if (!command_line.options) return runner::end_without_window(command_line);
     const runner::Options& options = *command_line.options;
 
     // Unattended runs go on without a display: the window exists, drawn nowhere, and the

@@ -67,6 +67,12 @@ CommandLine read_command_line(const std::string& program,
     return refused;
 }
 
+int end_without_window(const CommandLine& command_line) {
+    std::fputs(command_line.out.c_str(), stdout);
+    std::fputs(command_line.err.c_str(), stderr);
+    return command_line.status;
+}
+
 std::string transcript_line(double seconds, const std::string& change) {
     char time[32];
     std::snprintf(time, sizeof time, "%.3f ", seconds);

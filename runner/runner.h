@@ -39,6 +39,10 @@ struct CommandLine {
 CommandLine read_command_line(const std::string& program,
                               const std::vector<std::string>& arguments);
 
+// For a command line that runs no window (help, version, an error): prints what it says and
+// returns the status the program ends with.
+int end_without_window(const CommandLine& command_line);
+
 // Runs the window `form`, whose events `front_end` dispatches to its handlers, as `options` ask,
 // and writes the transcript to `transcript`, flushed line by line. It listens to the window's
 // controls: it must live as long as `form` does.

@@ -49,12 +49,7 @@ void Win32Program::end_by_signal(int signal) {
 }
 
 void Win32Program::load() {
-    bool failed = true;
-    run_handler(error_log_, "Form_Load", [this, &failed] {
-        form_.Form_Load();
-        failed = false;
-    });
-    if (failed) window_.close();
+    if (!run_load(error_log_, [this] { form_.Form_Load(); })) window_.close();
 }
 
 }  // namespace r462xe

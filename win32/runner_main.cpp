@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -32,11 +31,7 @@ int wmain(int argc, wchar_t* argv[]) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(utf8(argv[i]));
     const runner::CommandLine command_line = runner::read_command_line(name, arguments);
-    if (!command_line.options) {
-        std::fputs(command_line.out.c_str(), stdout);
-        std::fputs(command_line.err.c_str(), stderr);
-        return command_line.status;
-    }
+    if (!command_line.options) return runner::end_without_window(command_line);
     const runner::Options& options = *command_line.options;
 
     INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
