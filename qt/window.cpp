@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,7 +14,9 @@
 #include <cmath>
 
 #include "front_end/label_line.h"
+#include "qt/enter_button.h"
 #include "qt/text.h"
+#include "qt/text_progress_bar.h"
 #include "ui/palette.h"
 #include "ui/window_layout.h"
 
@@ -61,39 +62,6 @@ int whole(float value) {
 }
 
 }  // namespace
-
-// A button that Enter presses as Space does, when it has the focus: the convention on Windows,
-// where a technician's hands learned it.
-class EnterButton : public QPushButton {
-  public:
-    using QPushButton::QPushButton;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
-};
-
-// The progress bar with the control's text, word for word: a format text would take "%v", "%m"
-// and "%p" in it for numbers.
-class TextProgressBar : public QProgressBar {
-  public:
-    using QProgressBar::QProgressBar;
-    QString text() const override { return text_; }
-    void set_text(const QString& text) {
-        if (text == text_) return;
-        text_ = text;
-        setTextVisible(!text_.isEmpty());
-        update();
-    }
-
-  private:
-    QString text_;
-};
 
 QtWindow::QtWindow(Controls& controls, WindowHandlers handlers, ErrorLog& error_log)
     : controls_(controls), handlers_(std::move(handlers)), error_log_(error_log) {
