@@ -1,0 +1,6 @@
+# What every front end does alike, whatever its toolkit: running the window's handlers, counting
+# nested dispatches, the file-backed update history, the sleep refusal said once.
+add_library(r462xe_front_end STATIC
+  front_end/file_update_history.cpp
+  front_end/handler_runner.cpp)
+target_link_libraries(r462xe_front_end PUBLIC r462xe_procedures r462xe_system)
