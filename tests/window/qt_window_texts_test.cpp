@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,25 @@ TEST_F(WindowTexts, NamesShowTheirOwnLetters) {
         EXPECT_EQ(list->toolTip().toStdString(), shown);
         EXPECT_EQ(bar->text().toStdString(), shown);
     }
+}
+
+// A handler that fails ends, never the program, and the standard error tells it on one line after
+// the program's name, as the Win32 program and the runner tell theirs.
+TEST_F(WindowTexts, AFailingHandlerIsToldAfterTheProgramsName) {
+    Controls controls;
+    WindowHandlers handlers;
+    handlers.command1_click = [] { throw std::runtime_error("the port is gone"); };
+    QtWindow window(controls, handlers, error_log_);
+    QCoreApplication::setApplicationName("r462xe-fwupdate");
+
+    QPushButton* search = nullptr;
+    for (auto* button : window.findChildren<QPushButton*>())
+        if (button->text() == "Auto Search COM Port" && button->isEnabled()) search = button;
+    ASSERT_NE(search, nullptr);
+    ::testing::internal::CaptureStderr();
+    search->click();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "r462xe-fwupdate: Command1_Click: the port is gone\n");
 }
 
 }  // namespace
