@@ -1,5 +1,6 @@
 #include "qt/program.h"
 
+#include "front_end/form_events.h"
 #include "system/end_signals.h"
 
 namespace r462xe {
@@ -10,22 +11,13 @@ QtProgram::QtProgram(PortMap ports, std::optional<QString> lock_name)
       window_system_(std::move(lock_name)),
       form_(Platform{events_, port_, timer_, messages_, window_system_, *sleep_, error_log_,
                      history_}),
-      window_(form_,
-              WindowHandlers{.command1_click = [this] { form_.Command1_Click(); },
-                             .command2_click = [this] { form_.Command2_Click(); },
-                             .close_request = [this] { return form_.Form_Unload(); }},
-              error_log_) {
+      window_(form_, form_handlers(form_), error_log_) {
     messages_.set_parent(&window_);
     window_system_.set_window(&window_);
     window_.set_on_end([this] { window_system_.end_program(kExitClosed); });
     // Every event of the Qt world, wired here once.
-    timer_.set_on_tick(
-        [this] { run_handler(error_log_, "Timer1_Timer", [this] { form_.Timer1_Timer(); }); });
-    // Raised while events are dispatched, from Qt: an error stops here.
-    port_.set_OnComm(
-        [this] { run_handler(error_log_, "MSComm1_OnComm", [this] { form_.MSComm1_OnComm(); }); });
-    // The program's own selections raise this too, inside the logic: errors go back to it.
-    form_.COM1.set_on_click([this] { form_.COM1_Click(); });
+    timer_.set_on_tick(timer1_tick(form_, error_log_));
+    wire_port_and_list(form_, error_log_);
     window_system_.set_on_ending([this] { release_port(); });
     watch_end_signals();
 }

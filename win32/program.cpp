@@ -1,5 +1,6 @@
 #include "win32/program.h"
 
+#include "front_end/form_events.h"
 #include "system/end_signals.h"
 #include "system/windows/end_signals.h"
 
@@ -17,11 +18,7 @@ Win32Program::Win32Program(PortMap ports, std::optional<std::wstring> instance_n
       sleep_(error_log_),
       form_(Platform{events_, port_, timer_, messages_, window_system_, sleep_, error_log_,
                      history_}),
-      window_(form_,
-              WindowHandlers{.command1_click = [this] { form_.Command1_Click(); },
-                             .command2_click = [this] { form_.Command2_Click(); },
-                             .close_request = [this] { return form_.Form_Unload(); }},
-              error_log_),
+      window_(form_, form_handlers(form_), error_log_),
       console_ends_([this](UINT message, WPARAM signal, LPARAM) {
           if (message == kConsoleEnd) end_by_signal(static_cast<int>(signal));
       }) {
@@ -30,13 +27,8 @@ Win32Program::Win32Program(PortMap ports, std::optional<std::wstring> instance_n
     window_system_.set_window(window_.hwnd());
     window_.set_on_end([this] { window_system_.end_program(kExitClosed); });
     // Every event of the Win32 world, wired here once.
-    timer_.set_on_tick(
-        [this] { run_handler(error_log_, "Timer1_Timer", [this] { form_.Timer1_Timer(); }); });
-    // Raised while events are dispatched, from the system: an error stops here.
-    port_.set_OnComm(
-        [this] { run_handler(error_log_, "MSComm1_OnComm", [this] { form_.MSComm1_OnComm(); }); });
-    // The program's own selections raise this too, inside the logic: errors go back to it.
-    form_.COM1.set_on_click([this] { form_.COM1_Click(); });
+    timer_.set_on_tick(timer1_tick(form_, error_log_));
+    wire_port_and_list(form_, error_log_);
     // Without a console (the window program started from a shortcut) no such end ever comes.
     watch_console_ends(console_ends_.hwnd(), kConsoleEnd);
 }
