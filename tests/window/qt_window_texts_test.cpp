@@ -134,6 +134,8 @@ TEST_F(WindowTexts, AFailingHandlerIsToldAfterTheProgramsName) {
     WindowHandlers handlers;
     handlers.command1_click = [] { throw std::runtime_error("the port is gone"); };
     QtWindow window(controls, handlers, error_log_);
+    // The name outlives this application object: the tests after this one get theirs back.
+    const QString test_program = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName("r462xe-fwupdate");
 
     QPushButton* search = nullptr;
@@ -142,8 +144,9 @@ TEST_F(WindowTexts, AFailingHandlerIsToldAfterTheProgramsName) {
     ASSERT_NE(search, nullptr);
     ::testing::internal::CaptureStderr();
     search->click();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "r462xe-fwupdate: Command1_Click: the port is gone\n");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    QCoreApplication::setApplicationName(test_program);
+    EXPECT_EQ(told, "r462xe-fwupdate: Command1_Click: the port is gone\n");
 }
 
 }  // namespace
